@@ -1,0 +1,56 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+// A private profile file with Windows profile semantics: sections and keys
+// compare without regard to ASCII case, values are kept as text, and every
+// section, key and line the program does not touch survives a rewrite.
+class IniFile {
+public:
+    IniFile() = default;
+
+    // Parses INI text. Lines outside any section before the first header are
+    // kept as they are. Never fails: unparsable lines are preserved verbatim.
+    static IniFile Parse(const std::string& text);
+    std::string Serialize() const;
+
+    // Reads a whole file; a missing or unreadable file gives an empty profile.
+    static IniFile Load(const std::string& path);
+    // Writes the whole file through a temporary file renamed over it.
+    // Returns false when it could not be written (the old file stays whole).
+    bool Save(const std::string& path) const;
+
+    // The stored text, or nullopt when the section or key is missing.
+    std::optional<std::string> Value(const std::string& section, const std::string& key) const;
+    // GetProfileString: the stored text, else the default.
+    std::string GetString(const std::string& section, const std::string& key,
+                          const std::string& def) const;
+    // GetProfileInt: the default when the key is missing; otherwise the
+    // leading signed decimal number of the text (0 when there is none).
+    int GetInt(const std::string& section, const std::string& key, int def) const;
+
+    // Replaces the value in place, or appends the key to its section,
+    // or appends the section at the end of the file.
+    void SetString(const std::string& section, const std::string& key, const std::string& value);
+    void SetInt(const std::string& section, const std::string& key, int value);
+    // Removes a key (no effect when it is missing).
+    void Remove(const std::string& section, const std::string& key);
+
+private:
+    struct Entry {
+        std::string key;   // empty for a line that is not a key=value pair
+        std::string value;
+        std::string raw;   // the line as read, used when key is empty
+    };
+    struct Section {
+        std::string name;  // empty for the lines before the first header
+        std::string rawHeader;
+        std::vector<Entry> entries;
+    };
+    Section* FindSection(const std::string& name);
+    const Section* FindSection(const std::string& name) const;
+
+    std::vector<Section> m_sections;
+};

@@ -1,0 +1,1 @@
+#include "HexDigitValue.h"
