@@ -1,1 +1,385 @@
+#include "app/CCalvoraApp.h"
 
+#include "app/CHexFrame.h"
+#include "app/CHexSplitter.h"
+#include "app/CMainFrame.h"
+#include "app/CommandLine.h"
+#include "app/CommandTable.h"
+#include "app/DdeCommand.h"
+#include "app/DesktopEntry.h"
+#include "doc/CCalvoraDoc.h"
+#include "platform/DdeServer.h"
+#include "platform/FontDesc.h"
+#include "platform/IniFile.h"
+#include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
+#include "view/CCalvoraView.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QMdiArea>
+#include <QSaveFile>
+
+#include <cassert>
+
+namespace {
+
+CCalvoraApp* g_app = nullptr;
+
+const MessageEntry<CCalvoraApp> kMessageMap[] = {
+    OnCommand(ID_FILE_NEW, &CCalvoraApp::OnFileNew),
+    OnCommand(ID_FILE_OPEN, &CCalvoraApp::OnFileOpen),
+    OnCommand(ID_APP_EXIT, &CCalvoraApp::OnAppExit),
+    OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + kRecentFileCount - 1, &CCalvoraApp::OnOpenRecentFile),
+};
+
+const char* const kRecentSection = "Recent File List";
+
+QString XdgHome(const char* variable, const QString& fallback)
+{
+    const QString value = qEnvironmentVariable(variable);
+    // The base directory specification ignores relative paths.
+    return !value.isEmpty() && QDir::isAbsolutePath(value) ? value : QDir::homePath() + fallback;
+}
+
+QString ExecutableBaseName()
+{
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+QString CanonicalPath(const QString& path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+CCalvoraApp* AfxGetApp() { return g_app; }
+
+CCalvoraApp::CCalvoraApp()
+{
+    // The images live in a static library, which the linker would otherwise drop.
+    Q_INIT_RESOURCE(calvora);
+    assert(!g_app);
+    g_app = this;
+}
+
+CCalvoraApp::~CCalvoraApp()
+{
+    delete m_pMainWnd;
+    for (CCalvoraDoc* doc : m_documents)
+        delete doc;
+    g_app = nullptr;
+}
+
+bool CCalvoraApp::OnCmdMsg(int id, CCmdUI* ui)
+{
+    return DispatchCommand<CCalvoraApp>(*this, kMessageMap, id, ui);
+}
+
+QString CCalvoraApp::ProfilePath()
+{
+    return QDir(XdgHome("XDG_CONFIG_HOME", QStringLiteral("/.config"))).filePath(ExecutableBaseName() + ".INI");
+}
+
+QString CCalvoraApp::DdeService() { return ExecutableBaseName().toUpper(); }
+
+bool CCalvoraApp::InitInstance(const QStringList& arguments, ShowCommand show)
+{
+    m_showCommand = show;
+    const IniFile profile = IniFile::Load(ProfilePath().toStdString());
+    LoadRecentFiles(profile);
+    ReadSettings(profile);
+
+    m_hDefaultFont = CreateFontFrom({m_strFontName, m_nFontHeight, m_nFontWeight, m_nCharSet, m_nFontFamily});
+    if (!m_hDefaultFont)
+        ShowMessageBox({nullptr, QStringLiteral("Font creation failed"), QStringLiteral("DEBUG"), MbButtons::Ok,
+                        MbIcon::None});
+
+    m_pMainWnd = new CMainFrame;
+    if (!m_pMainWnd->OnCreate()) {
+        delete m_pMainWnd;
+        m_pMainWnd = nullptr;
+        return false;
+    }
+
+    m_ddeServer = std::make_unique<DdeServer>();
+    // Queued: a command may open message boxes, which must not run inside the socket's handler.
+    connect(m_ddeServer.get(), &DdeServer::execute, this, &CCalvoraApp::OnDDECommand, Qt::QueuedConnection);
+    m_ddeServer->Listen(DdeService(), QStringLiteral("system"));
+
+    if (m_rcWindow.IsEmpty()) {
+        m_pMainWnd->resize(1024, 720);
+    } else {
+        const QRect frame(QPoint(m_rcWindow.left, m_rcWindow.top), QPoint(m_rcWindow.right - 1, m_rcWindow.bottom - 1));
+        m_pMainWnd->move(frame.topLeft());
+        m_pMainWnd->resize(frame.size());
+        m_pMainWnd->m_pendingPlacement = {true, frame};
+    }
+    ShowMainWindow();
+
+    ProcessCommandLine(arguments);
+    if (m_bPrintMode)
+        m_pMainWnd->close();
+    RegisterFileType();
+    return true;
+}
+
+void CCalvoraApp::ShowMainWindow()
+{
+    if (m_showCommand == ShowCommand::Minimized)
+        m_pMainWnd->showMinimized();
+    else if (m_bMaximized || m_showCommand == ShowCommand::Maximized)
+        m_pMainWnd->showMaximized();
+    else
+        m_pMainWnd->show();
+}
+
+void CCalvoraApp::ProcessCommandLine(const QStringList& arguments)
+{
+    // The shell has already split the line into arguments, quotes honoured,
+    // so each argument is one token and a path with blanks stays whole.
+    std::vector<std::string> tokens;
+    for (const QString& arg : arguments)
+        tokens.push_back(arg.toStdString());
+    const CommandLinePlan plan = PlanCommandLine(tokens);
+    for (const CommandLinePlan::Item& item : plan.items) {
+        OpenDocumentFile(QString::fromStdString(item.path));
+        if (item.print)
+            m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
+    }
+    m_bPrintMode = plan.printMode;
+}
+
+void CCalvoraApp::RegisterFileType()
+{
+    const QString folder = XdgHome("XDG_DATA_HOME", QStringLiteral("/.local/share")) + "/applications";
+    if (!QDir().mkpath(folder))
+        return;
+    QSaveFile file(folder + "/hexfile.desktop");
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QByteArray::fromStdString(
+        HexFileDesktopEntry(QCoreApplication::applicationFilePath().toStdString())));
+    file.commit();
+}
+
+int CCalvoraApp::ExitInstance()
+{
+    // Read the file again so that whatever else it holds survives.
+    IniFile profile = IniFile::Load(ProfilePath().toStdString());
+    SaveRecentFiles(profile);
+    WriteSettings(profile);
+    profile.Save(ProfilePath().toStdString());
+    m_hDefaultFont.reset();
+    return 0;
+}
+
+void CCalvoraApp::LoadRecentFiles(const IniFile& profile)
+{
+    m_recentFiles.clear();
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const std::string path = profile.GetString(kRecentSection, "File" + std::to_string(i), "");
+        if (!path.empty())
+            m_recentFiles.push_back(QString::fromStdString(path));
+    }
+}
+
+void CCalvoraApp::SaveRecentFiles(IniFile& profile) const
+{
+    for (int i = 1; i <= kRecentFileCount; ++i) {
+        const std::string key = "File" + std::to_string(i);
+        if (i <= m_recentFiles.size())
+            profile.SetString(kRecentSection, key, m_recentFiles[i - 1].toStdString());
+        else
+            profile.Remove(kRecentSection, key);
+    }
+}
+
+void CCalvoraApp::AddToRecentFileList(const QString& path)
+{
+    m_recentFiles.removeAll(path);
+    m_recentFiles.prepend(path);
+    while (m_recentFiles.size() > kRecentFileCount)
+        m_recentFiles.removeLast();
+}
+
+// ---- documents and their windows
+
+CCalvoraDoc* CCalvoraApp::OpenDocumentFile(const QString& path)
+{
+    const QString canonical = CanonicalPath(path);
+    for (CCalvoraDoc* doc : m_documents) {
+        if (!doc->GetPathName().isEmpty() && CanonicalPath(doc->GetPathName()) == canonical) {
+            const auto frames = FramesOf(doc);
+            if (!frames.empty()) {
+                if (frames.front()->isMinimized())
+                    frames.front()->showNormal();
+                m_pMainWnd->MdiArea()->setActiveSubWindow(frames.front());
+            }
+            return doc;
+        }
+    }
+    auto* doc = new CCalvoraDoc;
+    if (!doc->OnOpenDocument(path)) {
+        delete doc;
+        return nullptr;
+    }
+    m_documents.push_back(doc);
+    if (!CreateFrame(doc)) {
+        CloseDocument(doc);
+        return nullptr;
+    }
+    return doc;
+}
+
+CHexFrame* CCalvoraApp::CreateFrame(CCalvoraDoc* doc)
+{
+    auto* frame = new CHexFrame(doc);
+    if (!frame->OnCreateClient()) {
+        delete frame;
+        return nullptr;
+    }
+    QPointer<CCalvoraDoc> guard(doc);
+    connect(frame, &QObject::destroyed, this, [this, guard] {
+        if (guard)
+            QMetaObject::invokeMethod(this, [this, guard] {
+                if (guard)
+                    OnFrameDestroyed(guard);
+            }, Qt::QueuedConnection);
+    });
+    m_pMainWnd->AddFrame(frame);
+    CCalvoraView* view = frame->Splitter()->View(0);
+    view->OnInitialUpdate();
+    view->setFocus(Qt::OtherFocusReason);
+    frame->SetActiveView(view);
+    RenumberFrames(doc);
+    return frame;
+}
+
+std::vector<CHexFrame*> CCalvoraApp::FramesOf(CCalvoraDoc* doc) const
+{
+    std::vector<CHexFrame*> frames;
+    if (m_pMainWnd)
+        for (CHexFrame* frame : m_pMainWnd->Frames())
+            if (frame->GetDocument() == doc)
+                frames.push_back(frame);
+    return frames;
+}
+
+void CCalvoraApp::RenumberFrames(CCalvoraDoc* doc)
+{
+    const auto frames = FramesOf(doc);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        frames[i]->SetWindowNumber(frames.size() > 1 ? static_cast<int>(i + 1) : 0);
+}
+
+bool CCalvoraApp::CanCloseFrame(CHexFrame* frame)
+{
+    CCalvoraDoc* doc = frame->GetDocument();
+    if (doc == m_pClosingDoc || FramesOf(doc).size() > 1)
+        return true;
+    return doc->SaveModified();
+}
+
+void CCalvoraApp::OnFrameDestroyed(CCalvoraDoc* doc)
+{
+    if (std::find(m_documents.begin(), m_documents.end(), doc) == m_documents.end())
+        return;
+    if (!FramesOf(doc).empty()) {
+        RenumberFrames(doc);
+        return;
+    }
+    std::erase(m_documents, doc);
+    delete doc;
+}
+
+void CCalvoraApp::CloseDocument(CCalvoraDoc* doc)
+{
+    std::erase(m_documents, doc);
+    m_pClosingDoc = doc;
+    for (CHexFrame* frame : FramesOf(doc)) {
+        frame->close();
+        // Views go with their frame; the document must outlive them.
+        frame->setParent(nullptr);
+        delete frame;
+    }
+    m_pClosingDoc = nullptr;
+    doc->deleteLater();
+}
+
+bool CCalvoraApp::SaveAllModified()
+{
+    for (CCalvoraDoc* doc : std::vector<CCalvoraDoc*>(m_documents))
+        if (!doc->SaveModified())
+            return false;
+    return true;
+}
+
+// ---- commands
+
+void CCalvoraApp::OnFileNew()
+{
+    auto* doc = new CCalvoraDoc;
+    if (!doc->OnNewDocument()) {
+        delete doc;
+        return;
+    }
+    m_documents.push_back(doc);
+    if (!CreateFrame(doc))
+        CloseDocument(doc);
+}
+
+void CCalvoraApp::OnFileOpen()
+{
+    QFileDialog dialog(m_pMainWnd, QStringLiteral("Open"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setNameFilter(QStringLiteral("All files (*)"));
+    auto* readOnly = new QCheckBox(QStringLiteral("Open as &read-only"), &dialog);
+    readOnly->setObjectName(QStringLiteral("readOnly"));
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+        grid->addWidget(readOnly, grid->rowCount(), 0, 1, grid->columnCount());
+    if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    CCalvoraDoc* doc = OpenDocumentFile(dialog.selectedFiles().constFirst());
+    if (doc && readOnly->isChecked())
+        doc->m_bReadOnly = true;
+}
+
+void CCalvoraApp::OnAppExit() { m_pMainWnd->close(); }
+
+void CCalvoraApp::OnOpenRecentFile(int id)
+{
+    const int index = id - ID_FILE_MRU_FILE1;
+    if (index < 0 || index >= m_recentFiles.size())
+        return;
+    const QString path = m_recentFiles[index];
+    if (!OpenDocumentFile(path))
+        m_recentFiles.removeAll(path);
+}
+
+void CCalvoraApp::SetStatusText(const QString& text)
+{
+    if (m_pMainWnd)
+        m_pMainWnd->SetStatusText(text);
+}
+
+bool CCalvoraApp::OnDDECommand(const QString& command)
+{
+    const auto parsed = ParseDdeCommand(command.toStdString());
+    if (!parsed)
+        return false;
+    OpenDocumentFile(QString::fromStdString(parsed->path));
+    if (!m_pMainWnd->isVisible())
+        ShowMainWindow();
+    if (parsed->print)
+        m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
+    return true;
+}

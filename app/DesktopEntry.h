@@ -2,10 +2,11 @@
 
 #include <string>
 
-// Quotes one argument of a desktop entry's Exec key as the freedesktop
-// Desktop Entry specification requires: left alone when it holds no reserved
-// character, else in double quotes with ", `, $ and \ escaped by a backslash.
-// The result is then escaped once more for a string value (\ becomes \\).
+// Quotes one argument of a desktop entry's Exec key the freedesktop way:
+// left alone when it holds no reserved character (and is not empty), else in
+// double quotes with ", `, $ and \ escaped by a backslash; every % is doubled
+// so it is not taken for a field code. The result is then escaped once more
+// for a string value (\ becomes \\, newline \n, tab \t, CR \r).
 std::string QuoteExecArgument(const std::string& arg);
 
 // The text of the file-type entry "hexfile.desktop" for the executable at the

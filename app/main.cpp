@@ -1,2 +1,16 @@
+#include "app/CCalvoraApp.h"
+
 #include <QApplication>
-int main(int argc, char** argv) { QApplication a(argc, argv); return 0; }
+#include <QIcon>
+
+int main(int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/calvora-32.png")));
+    CCalvoraApp app;
+    if (!app.InitInstance(QApplication::arguments().mid(1)))
+        return app.ExitInstance();
+    if (app.ShouldRun())
+        QApplication::exec();
+    return app.ExitInstance();
+}

@@ -1,1 +1,308 @@
 #include "IniFile.h"
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <system_error>
+
+namespace {
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+std::string Trim(const std::string& s)
+{
+    std::size_t begin = 0;
+    std::size_t end = s.size();
+    while (begin < end && IsBlank(s[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsBlank(s[end - 1])) {
+        --end;
+    }
+    return s.substr(begin, end - begin);
+}
+
+char AsciiLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualsNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (AsciiLower(a[i]) != AsciiLower(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsBlankLine(const std::string& line)
+{
+    for (char c : line) {
+        if (!IsBlank(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+IniFile IniFile::Parse(const std::string& text)
+{
+    IniFile ini;
+    ini.m_sections.push_back(Section{});
+
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t eol = text.find('\n', pos);
+        std::string line = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
+        pos = (eol == std::string::npos) ? text.size() : eol + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+
+        const std::string trimmed = Trim(line);
+        if (!trimmed.empty() && trimmed.front() == '[') {
+            const std::size_t close = trimmed.find(']');
+            if (close != std::string::npos) {
+                Section section;
+                section.name = Trim(trimmed.substr(1, close - 1));
+                section.rawHeader = line;
+                ini.m_sections.push_back(std::move(section));
+                continue;
+            }
+        }
+
+        Entry entry;
+        entry.raw = line;
+        const std::size_t eq = line.find('=');
+        if (eq != std::string::npos && trimmed.front() != ';') {
+            entry.key = Trim(line.substr(0, eq));
+            if (!entry.key.empty()) {
+                entry.value = Trim(line.substr(eq + 1));
+            }
+        }
+        ini.m_sections.back().entries.push_back(std::move(entry));
+    }
+
+    if (ini.m_sections.front().entries.empty()) {
+        ini.m_sections.erase(ini.m_sections.begin());
+    }
+    return ini;
+}
+
+std::string IniFile::Serialize() const
+{
+    std::string out;
+    for (const Section& section : m_sections) {
+        if (!section.rawHeader.empty()) {
+            out += section.rawHeader;
+            out += '\n';
+        }
+        for (const Entry& entry : section.entries) {
+            // Untouched lines go out exactly as read, spacing and all.
+            if (entry.key.empty() || !entry.raw.empty()) {
+                out += entry.raw;
+            } else {
+                out += entry.key;
+                out += '=';
+                out += entry.value;
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+IniFile IniFile::Load(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return IniFile{};
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        return IniFile{};
+    }
+    return Parse(buffer.str());
+}
+
+bool IniFile::Save(const std::string& path) const
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target(path);
+    if (target.filename().empty()) {
+        return false;
+    }
+    const fs::path folder = target.parent_path();
+    if (!folder.empty()) {
+        fs::create_directories(folder, ec);
+        if (ec) {
+            return false;
+        }
+    }
+
+    // The temporary must sit beside the target so that rename stays within
+    // one file system and replaces the old file in a single step.
+    std::random_device random;
+    fs::path temp = target;
+    temp += ".tmp" + std::to_string(random());
+
+    const std::string text = Serialize();
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        if (!out) {
+            return false;
+        }
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.close();
+        if (!out) {
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+
+    fs::rename(temp, target, ec);
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return false;
+    }
+    return true;
+}
+
+IniFile::Section* IniFile::FindSection(const std::string& name)
+{
+    return const_cast<Section*>(static_cast<const IniFile*>(this)->FindSection(name));
+}
+
+const IniFile::Section* IniFile::FindSection(const std::string& name) const
+{
+    for (const Section& section : m_sections) {
+        // The lines before the first header belong to no section.
+        if (!section.rawHeader.empty() && EqualsNoCase(section.name, name)) {
+            return &section;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::string> IniFile::Value(const std::string& section, const std::string& key) const
+{
+    const Section* found = FindSection(section);
+    if (found == nullptr || key.empty()) {
+        return std::nullopt;
+    }
+    for (const Entry& entry : found->entries) {
+        if (EqualsNoCase(entry.key, key)) {
+            return entry.value;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string IniFile::GetString(const std::string& section, const std::string& key,
+                               const std::string& def) const
+{
+    return Value(section, key).value_or(def);
+}
+
+int IniFile::GetInt(const std::string& section, const std::string& key, int def) const
+{
+    const std::optional<std::string> text = Value(section, key);
+    if (!text) {
+        return def;
+    }
+
+    std::size_t i = 0;
+    while (i < text->size() && IsBlank((*text)[i])) {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text->size() && ((*text)[i] == '-' || (*text)[i] == '+')) {
+        negative = (*text)[i] == '-';
+        ++i;
+    }
+
+    // Accumulate in a wider type and stop once past the range, so a long run
+    // of digits saturates instead of wrapping.
+    const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+    long long magnitude = 0;
+    for (; i < text->size() && (*text)[i] >= '0' && (*text)[i] <= '9'; ++i) {
+        magnitude = magnitude * 10 + ((*text)[i] - '0');
+        if (magnitude > limit) {
+            magnitude = limit;
+        }
+    }
+    return static_cast<int>(negative ? -magnitude : magnitude);
+}
+
+void IniFile::SetString(const std::string& section, const std::string& key, const std::string& value)
+{
+    const std::string cleanKey = Trim(key);
+    if (cleanKey.empty()) {
+        return;
+    }
+    // Stored as a later Parse would read it back.
+    const std::string cleanValue = Trim(value);
+
+    Section* target = FindSection(section);
+    if (target == nullptr) {
+        if (!m_sections.empty()) {
+            std::vector<Entry>& last = m_sections.back().entries;
+            if (last.empty() || !last.back().key.empty() || !IsBlankLine(last.back().raw)) {
+                last.push_back(Entry{});
+            }
+        }
+        Section added;
+        added.name = section;
+        added.rawHeader = "[" + section + "]";
+        m_sections.push_back(std::move(added));
+        target = &m_sections.back();
+    }
+
+    for (Entry& entry : target->entries) {
+        if (EqualsNoCase(entry.key, cleanKey)) {
+            entry.value = cleanValue;
+            entry.raw.clear();
+            return;
+        }
+    }
+
+    // Keep the blank lines that separate this section from the next one
+    // after the new key.
+    std::size_t at = target->entries.size();
+    while (at > 0 && target->entries[at - 1].key.empty() && IsBlankLine(target->entries[at - 1].raw)) {
+        --at;
+    }
+    Entry entry;
+    entry.key = cleanKey;
+    entry.value = cleanValue;
+    target->entries.insert(target->entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+}
+
+void IniFile::SetInt(const std::string& section, const std::string& key, int value)
+{
+    SetString(section, key, std::to_string(value));
+}
+
+void IniFile::Remove(const std::string& section, const std::string& key)
+{
+    Section* found = FindSection(section);
+    if (found == nullptr || key.empty()) {
+        return;
+    }
+    std::erase_if(found->entries, [&](const Entry& entry) { return EqualsNoCase(entry.key, key); });
+}

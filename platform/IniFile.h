@@ -42,11 +42,11 @@ private:
     struct Entry {
         std::string key;   // empty for a line that is not a key=value pair
         std::string value;
-        std::string raw;   // the line as read, used when key is empty
+        std::string raw;   // the line as read; cleared when the program sets the value
     };
     struct Section {
         std::string name;  // empty for the lines before the first header
-        std::string rawHeader;
+        std::string rawHeader;  // empty only for the lines before the first header
         std::vector<Entry> entries;
     };
     Section* FindSection(const std::string& name);

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+
+// A resizable block of bytes that is only addressable while locked. Every
+// allocation can fail; a test can impose a limit to reach those paths.
+class MovableBlock {
+public:
+    // A zero-filled block of `size` bytes, or nullopt when it cannot be had.
+    static std::optional<MovableBlock> Alloc(std::int32_t size);
+
+    // Keeps the first min(old, new) bytes and zero-fills the rest. On failure
+    // returns false and leaves the block as it was. REQUIRES: not locked.
+    bool Resize(std::int32_t newSize);
+
+    std::int32_t Size() const { return m_size; }
+
+    // While a Lock object lives the bytes stay where its span points.
+    class Lock {
+    public:
+        explicit Lock(MovableBlock& block);
+        ~Lock();
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+        std::span<std::uint8_t> Bytes() const { return m_bytes; }
+
+    private:
+        MovableBlock& m_block;
+        std::span<std::uint8_t> m_bytes;
+    };
+
+    bool IsLocked() const { return m_locks > 0; }
+
+    // Test seam: total bytes that live blocks may hold; nullopt lifts the limit.
+    static void SetAllocationLimit(std::optional<std::size_t> bytes);
+
+    MovableBlock(MovableBlock&&) noexcept;
+    MovableBlock& operator=(MovableBlock&&) noexcept;
+    ~MovableBlock();
+
+private:
+    MovableBlock() = default;
+    static bool Reserve(std::size_t oldBytes, std::size_t newBytes);
+
+    std::unique_ptr<std::uint8_t[]> m_data;
+    std::int32_t m_size = 0;
+    int m_locks = 0;
+};

@@ -1,1 +1,12 @@
-#include "HexDigitValue.h"
+#include "view/HexDigitValue.h"
+
+int HexDigitValue(unsigned int c)
+{
+    if (c >= '0' && c <= '9')
+        return static_cast<int>(c - '0');
+    if (c >= 'a' && c <= 'f')
+        return static_cast<int>(c - 'a' + 10);
+    if (c >= 'A' && c <= 'F')
+        return static_cast<int>(c - 'A' + 10);
+    return -1;
+}

@@ -57,5 +57,6 @@ struct HitResult {
 // < 3b+12 separator (ascii, row's first byte); else character column,
 // row start + (cell - 3b - 12), not limited to the line.
 // nullopt when bytesPerLine, lineHeight or charWidth is 0.
-// Negative coordinates count as row/cell 0 would not: they use floor division.
+// A point above or left of the view (negative coordinates, as while dragging)
+// counts as row 0 / cell 0.
 std::optional<HitResult> HitTest(const HexLayout& layout, int x, int y, std::int32_t dataSize);

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app/Settings.h"
+#include "platform/CmdTarget.h"
+
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class CCalvoraDoc;
+class CHexFrame;
+class CMainFrame;
+class DdeServer;
+
+// The program's root: settings, the open documents, start-up and exit.
+class CCalvoraApp : public QObject, public CCmdTarget, public CalvoraSettings {
+    Q_OBJECT
+public:
+    // title of the program and caption of the framework's own message boxes
+    static constexpr const char* kTitle = "Velm Calvora 1.1";
+
+    CCalvoraApp();
+    ~CCalvoraApp() override;
+
+    // arguments: the command line after the program name, as given.
+    // showCommand: how the process asks its main window to be shown.
+    enum class ShowCommand { Normal, Minimized, Maximized };
+    bool InitInstance(const QStringList& arguments, ShowCommand show = ShowCommand::Normal);
+    int ExitInstance();
+
+    bool OnCmdMsg(int id, CCmdUI* ui) override;
+
+    std::optional<QFont> m_hDefaultFont;
+    CMainFrame* m_pMainWnd = nullptr;
+
+    // Opens a file in a new document window, or activates the window of the
+    // document already open under that path. Reports failures; null then.
+    CCalvoraDoc* OpenDocumentFile(const QString& path);
+    // A new document window on an existing document.
+    CHexFrame* CreateFrame(CCalvoraDoc* doc);
+    // Closes every window of the document and deletes it (no questions).
+    void CloseDocument(CCalvoraDoc* doc);
+    // Asks about every modified document; false when the user cancelled.
+    bool SaveAllModified();
+    // Whether a document window may close now; asks about saving when it is
+    // the document's last window.
+    bool CanCloseFrame(CHexFrame* frame);
+    // False when start-up asked to end the program at once (printing from the command line).
+    bool ShouldRun() const { return !m_bPrintMode; }
+    const std::vector<CCalvoraDoc*>& Documents() const { return m_documents; }
+
+    bool OnDDECommand(const QString& command);
+    void SetStatusText(const QString& text);
+
+    // The profile file (executable base name + ".INI" in the configuration folder).
+    static QString ProfilePath();
+    // The local socket service name: the executable's base name in capitals.
+    static QString DdeService();
+
+    // Recent files, newest first.
+    const QStringList& RecentFiles() const { return m_recentFiles; }
+    void AddToRecentFileList(const QString& path);
+
+    void OnAppAbout();
+    void OnOptions();
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFilePrintSetup();
+    void OnAppExit();
+    void OnOpenRecentFile(int id);
+
+private:
+    void ProcessCommandLine(const QStringList& arguments);
+    void ShowMainWindow();
+    void RegisterFileType();
+    void LoadRecentFiles(const class IniFile& profile);
+    void SaveRecentFiles(class IniFile& profile) const;
+    void OnFrameDestroyed(CCalvoraDoc* doc);
+    void RenumberFrames(CCalvoraDoc* doc);
+    std::vector<CHexFrame*> FramesOf(CCalvoraDoc* doc) const;
+
+    std::vector<CCalvoraDoc*> m_documents;
+    std::unique_ptr<DdeServer> m_ddeServer;
+    QStringList m_recentFiles;
+    ShowCommand m_showCommand = ShowCommand::Normal;
+    bool m_bPrintMode = false;
+    CCalvoraDoc* m_pClosingDoc = nullptr;
+};
+
+// The one application object of the process.
+CCalvoraApp* AfxGetApp();

@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/CmdTarget.h"
+
+#include <QMainWindow>
+
+#include <map>
+#include <vector>
+
+class CCalvoraView;
+class CHexFrame;
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QStatusBar;
+class QToolBar;
+struct MenuDef;
+
+// The main window: the MDI area with the document windows, the menus, the
+// toolbar and the status bar, and the route every command takes.
+class CMainFrame : public QMainWindow, public CCmdTarget {
+    Q_OBJECT
+public:
+    CMainFrame();
+    ~CMainFrame() override;
+
+    // Builds the toolbar, the status bar and the menus. False when one failed.
+    bool OnCreate();
+    bool OnCmdMsg(int id, CCmdUI* ui) override;
+
+    // The route: the active view, its document, its frame, this frame, the application.
+    std::vector<CCmdTarget*> CommandRoute() const;
+    // Runs a command when it is enabled; true when a handler ran.
+    bool ExecuteCommand(int id);
+    // Asks the route about a command; ui.m_bEnabled false when nobody handles it.
+    void UpdateCommand(CCmdUI& ui) const;
+
+    void SetStatusText(const QString& text);
+    QMdiArea* MdiArea() const { return m_pMdiArea; }
+    CHexFrame* ActiveFrame() const;
+    CCalvoraView* ActiveView() const;
+    std::vector<CHexFrame*> Frames() const;
+    void AddFrame(CHexFrame* frame);
+
+    // The text of a status pane as last updated (empty when blank).
+    QString PaneText(int id) const;
+    QAction* ToolbarAction(int id) const;
+    QAction* MenuAction(int id) const;
+    QToolBar* ToolBar() const { return m_wndToolBar; }
+    bool HasDocumentMenu() const { return m_bDocumentMenu; }
+
+    // Idle work: toolbar, panes, the menu set and the caption.
+    void OnIdle();
+
+    void OnWindowNew();
+    void OnWindowArrange();
+    void OnWindowCascade();
+    void OnWindowTileHorz();
+    void OnWindowTileVert();
+    void OnUpdateMDIWindowCmd(CCmdUI* ui);
+    void OnViewToolbar();
+    void OnUpdateViewToolbar(CCmdUI* ui);
+    void OnViewStatusBar();
+    void OnUpdateViewStatusBar(CCmdUI* ui);
+    void OnUpdateKeyIndicator(CCmdUI* ui);
+    // Opens dropped files in the order given; restores a minimised window first.
+    void OnDropFiles(const QStringList& paths);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnDestroy();
+    QAction* CommandAction(int id);
+    QMenu* BuildMenu(const MenuDef& def);
+    void UpdateMenu(QMenu* menu);
+    void FillRecentFiles(QMenu* menu);
+    void FillWindowList(QMenu* menu);
+    void SwapMenus(bool documentMenu);
+
+    QStatusBar* m_wndStatusBar = nullptr;
+    QToolBar* m_wndToolBar = nullptr;
+    QMdiArea* m_pMdiArea = nullptr;
+    std::map<int, QAction*> m_menuActions;
+    std::map<int, QAction*> m_toolbarActions;
+    std::map<int, QLabel*> m_panes;
+    std::vector<QMenu*> m_mainMenus;
+    std::vector<QMenu*> m_documentMenus;
+    bool m_bDocumentMenu = false;
+    bool m_bInIdle = false;
+
+public:
+    // Applied once the window system has given the frame its border.
+    struct PendingPlacement {
+        bool active = false;
+        QRect frame;
+    } m_pendingPlacement;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class IniFile;
+
+struct WindowRect {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = 0;
+    std::int32_t bottom = 0;
+
+    bool IsEmpty() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
+};
+
+// The program's settings, kept in the "Options" and "Window" sections of the
+// profile. Read once at start-up and written once at exit.
+struct CalvoraSettings {
+    int m_bBackup = 1;
+    std::string m_strFontName = "Fixedsys";
+    int m_nFontHeight = -12;
+    int m_nFontWeight = 400;
+    int m_nCharSet = 0;
+    int m_nFontFamily = 1;
+    int m_bWarnInsert = 1;
+    int m_bWarnDelete = 1;
+    WindowRect m_rcWindow;
+    int m_bMaximized = 0;
+
+    // Every key missing from the profile takes its default.
+    void ReadSettings(const IniFile& profile);
+    // Writes every key, in the order of the settings table.
+    void WriteSettings(IniFile& profile) const;
+};

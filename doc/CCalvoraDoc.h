@@ -1,0 +1,86 @@
+#pragma once
+
+#include "platform/CmdTarget.h"
+#include "platform/MovableBlock.h"
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+class CCalvoraView;
+class QIODevice;
+
+// One open file, whole, as one block of bytes.
+class CCalvoraDoc : public QObject, public CCmdTarget {
+    Q_OBJECT
+public:
+    CCalvoraDoc();
+    ~CCalvoraDoc() override;
+
+    std::optional<MovableBlock> m_hData;  // exactly m_lSize bytes; empty in a new document
+    std::int32_t m_lSize = 0;
+    bool m_bBackupDone = false;
+    bool m_bReadOnly = false;
+
+    bool OnCmdMsg(int id, CCmdUI* ui) override;
+
+    // A new, empty, untitled document.
+    bool OnNewDocument();
+    // Loads the whole file; on failure reports it and returns false.
+    bool OnOpenDocument(const QString& path);
+    // Writes the whole buffer to path through a temporary file renamed over
+    // it, so a failed save leaves the old file whole. Reports failures.
+    bool OnSaveDocument(const QString& path);
+
+    // Save: to the current path, or through Save As when there is none.
+    bool DoFileSave();
+    // Save As when path is empty (asks for a name), else a save under path that
+    // becomes the document's path.
+    bool DoSave(const QString& path = {});
+    // Asks whether to save a modified document. False when the user cancels
+    // or the save fails, so whatever asked must not go on.
+    bool SaveModified();
+
+    QString GetPathName() const { return m_strPathName; }
+    void SetPathName(const QString& path);
+    QString GetTitle() const { return m_strTitle; }
+    void SetTitle(const QString& title);
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true);
+
+    // Tells every view but the sender that the bytes changed.
+    void UpdateAllViews(CCalvoraView* sender, long hint = 0);
+    void AddView(CCalvoraView* view);
+    void RemoveView(CCalvoraView* view);
+    const std::vector<CCalvoraView*>& Views() const { return m_views; }
+
+    // Whole-file transfer; the device is already open. Load reports running out
+    // of memory itself and then returns false.
+    enum class LoadResult { Ok, NoMemory, TooLarge, ReadError };
+    LoadResult SerializeLoad(QIODevice& file, qint64 length);
+    bool SerializeStore(QIODevice& file);
+
+    // The name a new document gets: the base name and a running number.
+    static QString NextUntitledName();
+
+    void OnUpdateFileSave(CCmdUI* ui);
+    void OnFileSave();
+    void OnFileSaveAs();
+    void OnFileClose();
+
+signals:
+    void titleChanged();
+    // The document window should close all of its frames now.
+    void closeRequested();
+
+private:
+    void WriteBackup();
+
+    QString m_strPathName;
+    QString m_strTitle;
+    bool m_bModified = false;
+    std::vector<CCalvoraView*> m_views;
+};

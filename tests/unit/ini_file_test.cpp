@@ -1,0 +1,263 @@
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kProfile =
+    "; written by hand\n"
+    "[Recent File List]\n"
+    "File1=/data/one.bin\n"
+    "File2 = /data/two words.bin\n"
+    "\n"
+    "[Settings]\n"
+    "; window placement\n"
+    "  Width =  640  \n"
+    "Height=480\n"
+    "not a pair\n"
+    "\n"
+    "[Plugin.Other]\n"
+    "Colour=blue\n";
+
+TEST(IniFileParse, LooksUpSectionsAndKeysWithoutAsciiCase)
+{
+    const IniFile ini = IniFile::Parse(kProfile);
+    struct Row {
+        const char* name;
+        const char* section;
+        const char* key;
+        std::optional<std::string> value;
+    };
+    const Row rows[] = {
+        {"exact", "Settings", "Height", "480"},
+        {"lower", "settings", "height", "480"},
+        {"upper", "RECENT FILE LIST", "FILE1", "/data/one.bin"},
+        {"key and value trimmed", "Settings", "width", "640"},
+        {"inner spaces kept", "Recent File List", "File2", "/data/two words.bin"},
+        {"key in another section", "Settings", "File1", std::nullopt},
+        {"missing section", "Nowhere", "Height", std::nullopt},
+        {"line without =", "Settings", "not a pair", std::nullopt},
+        {"comment is no key", "Settings", "; window placement", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(ini.Value(row.section, row.key), row.value) << row.name;
+    }
+    EXPECT_EQ(ini.GetString("Settings", "Depth", "none"), "none");
+    EXPECT_EQ(ini.GetString("Settings", "Height", "none"), "480");
+}
+
+TEST(IniFileParse, SerializesUntouchedTextUnchanged)
+{
+    EXPECT_EQ(IniFile::Parse(kProfile).Serialize(), kProfile);
+    EXPECT_EQ(IniFile::Parse("").Serialize(), "");
+}
+
+TEST(IniFileParse, CommentedOutPairIsNotAKey)
+{
+    const IniFile ini = IniFile::Parse("[S]\n;Key=1\n  ; Other=2\n");
+    EXPECT_EQ(ini.Value("S", "Key"), std::nullopt);
+    EXPECT_EQ(ini.Value("S", "; Other"), std::nullopt);
+    EXPECT_EQ(ini.Value("S", "Other"), std::nullopt);
+}
+
+TEST(IniFileParse, AcceptsCrlfAndWritesLf)
+{
+    const IniFile ini = IniFile::Parse("[Settings]\r\nHeight=480\r\n; note\r\n[Other]\r\nA=1");
+    EXPECT_EQ(ini.Value("Settings", "Height"), "480");
+    EXPECT_EQ(ini.Value("Other", "A"), "1");
+    EXPECT_EQ(ini.Serialize(), "[Settings]\nHeight=480\n; note\n[Other]\nA=1\n");
+}
+
+TEST(IniFileModify, KeepsEverythingItDoesNotTouch)
+{
+    IniFile ini = IniFile::Parse(kProfile);
+    ini.SetString("settings", "WIDTH", "800");           // in place, spelling kept
+    ini.SetInt("Settings", "Maximized", 1);              // before the blank line
+    ini.SetString("Recent File List", "File3", " /data/three.bin ");
+    ini.SetString("Toolbar", "Visible", "yes");          // new section at the end
+    ini.Remove("Plugin.Other", "colour");
+    ini.Remove("Plugin.Other", "Missing");
+    ini.Remove("Missing", "Colour");
+
+    EXPECT_EQ(ini.Serialize(),
+              "; written by hand\n"
+              "[Recent File List]\n"
+              "File1=/data/one.bin\n"
+              "File2 = /data/two words.bin\n"
+              "File3=/data/three.bin\n"
+              "\n"
+              "[Settings]\n"
+              "; window placement\n"
+              "Width=800\n"
+              "Height=480\n"
+              "not a pair\n"
+              "Maximized=1\n"
+              "\n"
+              "[Plugin.Other]\n"
+              "\n"
+              "[Toolbar]\n"
+              "Visible=yes\n");
+
+    const IniFile reread = IniFile::Parse(ini.Serialize());
+    EXPECT_EQ(reread.Value("Settings", "Width"), "800");
+    EXPECT_EQ(reread.Value("Recent File List", "File3"), "/data/three.bin");
+    EXPECT_EQ(reread.Value("Toolbar", "Visible"), "yes");
+    EXPECT_EQ(reread.Value("Plugin.Other", "Colour"), std::nullopt);
+}
+
+TEST(IniFileModify, BuildsAProfileFromNothing)
+{
+    IniFile ini;
+    ini.SetString("A", "x", "1");
+    ini.SetString("B", "y", "2");
+    ini.SetString("a", "z", "3");
+    EXPECT_EQ(ini.Serialize(), "[A]\nx=1\nz=3\n\n[B]\ny=2\n");
+}
+
+TEST(IniFileGetInt, ReadsTheLeadingDecimalNumber)
+{
+    const IniFile ini = IniFile::Parse(
+        "[N]\n"
+        "neg=-12\n"
+        "plus=+5\n"
+        "word=abc\n"
+        "tail= 7x\n"
+        "empty=\n"
+        "sign=-\n"
+        "hex=0x1F\n"
+        "big=2147483648\n"
+        "huge=99999999999999999999999\n"
+        "low=-2147483648\n"
+        "lower=-99999999999999999999999\n");
+    struct Row {
+        const char* key;
+        int expected;
+    };
+    const Row rows[] = {
+        {"missing", 42},
+        {"neg", -12},
+        {"plus", 5},
+        {"word", 0},
+        {"tail", 7},
+        {"empty", 0},
+        {"sign", 0},
+        {"hex", 0},
+        {"big", INT_MAX},
+        {"huge", INT_MAX},
+        {"low", INT_MIN},
+        {"lower", INT_MIN},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(ini.GetInt("N", row.key, 42), row.expected) << row.key;
+    }
+    EXPECT_EQ(ini.GetInt("Missing", "neg", -1), -1);
+
+    IniFile written;
+    written.SetInt("N", "v", INT_MIN);
+    EXPECT_EQ(written.GetInt("N", "v", 0), INT_MIN);
+}
+
+class IniFileDisk : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        m_root = fs::temp_directory_path() /
+                 ("calvora-ini-" + std::to_string(random()) + "-" + std::to_string(random()));
+        fs::create_directories(m_root);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(m_root, ec);
+    }
+
+    static std::string ReadAll(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path m_root;
+};
+
+TEST_F(IniFileDisk, SaveCreatesFolderAndLoadReadsItBack)
+{
+    const fs::path file = m_root / "new" / "deeper" / "calvora.ini";
+    IniFile ini = IniFile::Parse(kProfile);
+    ini.SetString("Settings", "Height", "600");
+    ASSERT_TRUE(ini.Save(file.string()));
+
+    EXPECT_EQ(ReadAll(file), ini.Serialize());
+    const IniFile loaded = IniFile::Load(file.string());
+    EXPECT_EQ(loaded.Serialize(), ini.Serialize());
+    EXPECT_EQ(loaded.GetInt("Settings", "Height", 0), 600);
+}
+
+TEST_F(IniFileDisk, SaveReplacesOldFileAndLeavesNoTemporary)
+{
+    const fs::path file = m_root / "calvora.ini";
+    {
+        std::ofstream old(file, std::ios::binary);
+        old << "[Old]\nKey=a much longer old value than the new one\n";
+    }
+    IniFile ini;
+    ini.SetString("New", "Key", "b");
+    ASSERT_TRUE(ini.Save(file.string()));
+
+    EXPECT_EQ(ReadAll(file), "[New]\nKey=b\n");
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_root)) {
+        ++files;
+    }
+    EXPECT_EQ(files, 1u);
+}
+
+TEST_F(IniFileDisk, SaveUnderARegularFileFails)
+{
+    const fs::path blocker = m_root / "blocker";
+    {
+        std::ofstream out(blocker, std::ios::binary);
+        out << "not a folder";
+    }
+    IniFile ini;
+    ini.SetString("S", "k", "v");
+    EXPECT_FALSE(ini.Save((blocker / "sub" / "calvora.ini").string()));
+    EXPECT_EQ(ReadAll(blocker), "not a folder");
+}
+
+TEST_F(IniFileDisk, SaveOverAFolderFailsAndLeavesIt)
+{
+    const fs::path folder = m_root / "calvora.ini";
+    fs::create_directories(folder / "inside");
+    IniFile ini;
+    ini.SetString("S", "k", "v");
+    EXPECT_FALSE(ini.Save(folder.string()));
+    EXPECT_TRUE(fs::is_directory(folder / "inside"));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_root)) {
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "temporary file left behind";
+}
+
+TEST_F(IniFileDisk, LoadOfMissingFileIsEmpty)
+{
+    const IniFile ini = IniFile::Load((m_root / "absent.ini").string());
+    EXPECT_EQ(ini.Serialize(), "");
+    EXPECT_EQ(ini.GetInt("Settings", "Height", 9), 9);
+}
+
+} // namespace

@@ -1,0 +1,802 @@
+#include "view/CCalvoraView.h"
+
+#include "app/CCalvoraApp.h"
+#include "app/CHexFrame.h"
+#include "app/CommandTable.h"
+#include "doc/CCalvoraDoc.h"
+#include "platform/FontDesc.h"
+#include "view/Cp1252.h"
+#include "view/HexDigitValue.h"
+#include "view/HexLayout.h"
+#include "view/HexLine.h"
+#include "view/Selection.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+bool g_bNibblePending = false;
+std::int32_t g_lNibbleOffset = 0;
+
+namespace {
+
+const MessageEntry<CCalvoraView> kMessageMap[] = {
+    OnCommand(ID_NEXT_PANE, &CCalvoraView::OnNextPane),
+    OnCommand(ID_PREV_PANE, &CCalvoraView::OnPrevPane),
+};
+
+// While dragging beyond an edge the view scrolls one line per tick.
+constexpr int kDragScrollMs = 15;
+
+QString ToDisplayText(const std::string& cells, int first, int count)
+{
+    QString text(count, QChar(' '));
+    for (int i = 0; i < count; ++i)
+        text[i] = QChar(Cp1252ToUnicode(static_cast<std::uint8_t>(cells[static_cast<std::size_t>(first + i)])));
+    return text;
+}
+
+} // namespace
+
+CCalvoraView::CCalvoraView(CCalvoraDoc* doc, QWidget* parent) : QWidget(parent), m_pDocument(doc)
+{
+    // Painting draws every line in full, so nothing needs erasing first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+    m_pDocument->AddView(this);
+    connect(&m_caretTimer, &QTimer::timeout, this, [this] {
+        m_caretBlinkOn = !m_caretBlinkOn;
+        UpdateCaretRect();
+    });
+    m_dragTimer.setInterval(kDragScrollMs);
+    connect(&m_dragTimer, &QTimer::timeout, this, &CCalvoraView::OnDragTick);
+}
+
+CCalvoraView::~CCalvoraView() { m_pDocument->RemoveView(this); }
+
+bool CCalvoraView::OnCmdMsg(int id, CCmdUI* ui)
+{
+    return DispatchCommand<CCalvoraView>(*this, kMessageMap, id, ui);
+}
+
+void CCalvoraView::SetScrollBar(QScrollBar* bar)
+{
+    m_pScrollBar = bar;
+    if (!bar)
+        return;
+    bar->setRange(0, m_lDataSize > 0 ? m_lDataSize / m_nScrollScale : 0);
+    bar->setValue(m_lTop / m_nScrollScale);
+    connect(bar, &QAbstractSlider::actionTriggered, this, [this](int action) {
+        if (!m_pScrollBar)
+            return;
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: OnVScroll(ScrollCode::LineUp, 0); break;
+        case QAbstractSlider::SliderSingleStepAdd: OnVScroll(ScrollCode::LineDown, 0); break;
+        case QAbstractSlider::SliderPageStepSub: OnVScroll(ScrollCode::PageUp, 0); break;
+        case QAbstractSlider::SliderPageStepAdd: OnVScroll(ScrollCode::PageDown, 0); break;
+        case QAbstractSlider::SliderToMinimum: OnVScroll(ScrollCode::Top, 0); break;
+        case QAbstractSlider::SliderToMaximum: OnVScroll(ScrollCode::Bottom, 0); break;
+        case QAbstractSlider::SliderMove:
+            OnVScroll(ScrollCode::ThumbTrack, m_pScrollBar->sliderPosition());
+            break;
+        default: break;
+        }
+    });
+}
+
+void CCalvoraView::SetScrollPos(int pos)
+{
+    if (!m_pScrollBar)
+        return;
+    // The bar is told, not asked: keep its own action handling out of this.
+    const QSignalBlocker block(m_pScrollBar);
+    m_pScrollBar->setSliderPosition(pos);
+    m_pScrollBar->setValue(pos);
+}
+
+HexLayout CCalvoraView::Layout() const
+{
+    HexLayout layout;
+    layout.top = m_lTop;
+    layout.bytesPerLine = m_nBytesPerLine;
+    layout.lineHeight = m_nLineHeight;
+    layout.charWidth = m_nCharWidth;
+    layout.clientHeight = m_rectClient.bottom() + 1;
+    return layout;
+}
+
+void CCalvoraView::RecalcLayout()
+{
+    m_rectClient = rect();
+    m_nClientWidth = std::max(0, width());
+    const QFontMetricsF metrics(m_hFont);
+    const qreal advance = metrics.horizontalAdvance(QLatin1Char('0'));
+    m_nLineHeight = std::max(1, static_cast<int>(std::ceil(metrics.height())));
+    m_nCharWidth = std::max(1, static_cast<int>(std::lround(advance)));
+    m_nAscent = static_cast<int>(std::lround(metrics.ascent()));
+    m_bExactAdvance = std::abs(advance - m_nCharWidth) < 1.0 / 64 && QFontInfo(m_hFont).fixedPitch();
+    m_nBytesPerLine = BytesPerLineFor(m_nClientWidth, m_nCharWidth);
+}
+
+void CCalvoraView::OnInitialUpdate()
+{
+    OnUpdate(nullptr, 0);
+    CCalvoraApp* app = AfxGetApp();
+    const FontDesc desc{app->m_strFontName, app->m_nFontHeight, app->m_nFontWeight, app->m_nCharSet,
+                        app->m_nFontFamily};
+    if (auto font = CreateFontFrom(desc)) {
+        m_hFont = *font;
+        m_bOwnFont = true;
+    } else {
+        m_hFont = QWidget::font();
+        m_bOwnFont = false;
+    }
+    setFont(m_hFont);
+
+    const QString path = m_pDocument->GetPathName();
+    if (!path.isEmpty()) {
+        const QFileInfo info(path);
+        constexpr auto kAnyWrite = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+        if (info.exists() && (!(info.permissions() & kAnyWrite) || !info.isWritable()))
+            m_pDocument->m_bReadOnly = true;
+    }
+
+    m_nScrollScale = ScrollScaleFor(m_pDocument->m_lSize);
+    m_lDataSize = m_pDocument->m_lSize;
+    if (m_pScrollBar)
+        m_pScrollBar->setRange(0, m_lDataSize / m_nScrollScale);
+    RecalcLayout();
+    ShowFileSize();
+}
+
+void CCalvoraView::OnUpdate(CCalvoraView*, long hint)
+{
+    if (hint != 0)
+        return;
+    // Another view may have changed the size: keep caret and anchor on the data.
+    if (m_lDataSize != -1 && m_lDataSize != m_pDocument->m_lSize) {
+        m_lDataSize = m_pDocument->m_lSize;
+        const std::int32_t last = std::max(m_lDataSize - 1, 0);
+        m_lCaret = std::min(m_lCaret, last);
+        if (m_lAnchor > last)
+            m_lAnchor = m_lDataSize > 0 ? last : -1;
+    }
+    update();
+}
+
+void CCalvoraView::ShowFileSize()
+{
+    AfxGetApp()->SetStatusText(QStringLiteral("%1 %2 bytes").arg(m_pDocument->GetPathName()).arg(m_lDataSize));
+}
+
+bool CCalvoraView::IsLineSelected(std::int32_t lLineStart) const
+{
+    return IsLineInSelection(lLineStart, m_nBytesPerLine, m_lAnchor, m_lCaret);
+}
+
+// ---- painting
+
+void CCalvoraView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    OnDraw(painter);
+}
+
+void CCalvoraView::OnDraw(QPainter& painter)
+{
+    RecalcLayout();
+    painter.setFont(m_hFont);
+    const QPalette& pal = palette();
+    const int clientHeight = m_rectClient.height();
+    const int lineWidth = HexLineCells(m_nBytesPerLine) * m_nCharWidth;
+    // Windows narrower than the lines leave nothing stale to the right.
+    if (lineWidth < width())
+        painter.fillRect(QRect(lineWidth, 0, width() - lineWidth, clientHeight), pal.color(QPalette::Base));
+
+    int y = 0;
+    std::int32_t o = m_lTop;
+    const std::int32_t size = m_pDocument->m_lSize;
+    if (m_pDocument->m_hData) {
+        MovableBlock::Lock lock(*m_pDocument->m_hData);
+        const auto bytes = lock.Bytes();
+        while (y < clientHeight) {
+            const std::int32_t count =
+                o < size ? std::min<std::int32_t>(m_nBytesPerLine, size - o) : 0;
+            const std::string line = FormatHexLine(
+                o, bytes.subspan(static_cast<std::size_t>(std::min(o, size)), static_cast<std::size_t>(count)),
+                m_nBytesPerLine);
+            DrawLine(painter, line, o, y);
+            y += m_nLineHeight;
+            if (m_nBytesPerLine == 0 || count < m_nBytesPerLine || o + m_nBytesPerLine >= size)
+                break;
+            o += m_nBytesPerLine;
+        }
+    } else {
+        DrawLine(painter, FormatHexLine(o, {}, m_nBytesPerLine), o, y);
+        y += m_nLineHeight;
+    }
+    const std::string blank = BlankHexLine(m_nBytesPerLine);
+    for (; y < clientHeight; y += m_nLineHeight)
+        DrawLine(painter, blank, -1, y);
+
+    if (CaretShown() && m_caretBlinkOn) {
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        painter.fillRect(QRect(m_caretPos, QSize(m_nCharWidth, m_nLineHeight)), Qt::white);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    }
+    PlaceCaret();
+    m_bPainted = true;
+}
+
+void CCalvoraView::DrawCells(QPainter& painter, const std::string& line, int first, int count, int y)
+{
+    if (count <= 0)
+        return;
+    const QString text = ToDisplayText(line, first, count);
+    const int baseline = y + m_nAscent;
+    if (m_bExactAdvance) {
+        painter.drawText(QPoint(first * m_nCharWidth, baseline), text);
+        return;
+    }
+    // Fractional advances would drift off the cell grid: place every cell.
+    for (int i = 0; i < count; ++i)
+        painter.drawText(QPoint((first + i) * m_nCharWidth, baseline), QString(text[i]));
+}
+
+void CCalvoraView::DrawLine(QPainter& painter, const std::string& line, std::int32_t lLineStart, int y)
+{
+    const QPalette& pal = palette();
+    const int cells = static_cast<int>(line.size());
+    const QColor window = pal.color(QPalette::Base);
+    const QColor text = pal.color(QPalette::Text);
+    painter.fillRect(QRect(0, y, cells * m_nCharWidth, m_nLineHeight), window);
+    painter.setPen(text);
+
+    const auto range = SelectedRange(m_lAnchor, m_lCaret);
+    if (lLineStart < 0 || !range || !IsLineSelected(lLineStart)) {
+        DrawCells(painter, line, 0, cells, y);
+        return;
+    }
+    const int b = m_nBytesPerLine;
+    // Bytes of this line before, inside and after the selection.
+    const int s = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{range->start} - lLineStart, 0, b));
+    const int e = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{range->end} - lLineStart, 0, b));
+    const QColor highlight = pal.color(QPalette::Highlight);
+    const QColor highlightText = pal.color(QPalette::HighlightedText);
+
+    auto piece = [&](int first, int count, bool selected) {
+        if (count <= 0)
+            return;
+        if (selected) {
+            painter.fillRect(QRect(first * m_nCharWidth, y, count * m_nCharWidth, m_nLineHeight), highlight);
+            painter.setPen(highlightText);
+        }
+        DrawCells(painter, line, first, count, y);
+        if (selected)
+            painter.setPen(text);
+    };
+    piece(0, 10, false);
+    piece(10, 3 * s, false);
+    piece(10 + 3 * s, 3 * (e - s), true);
+    piece(10 + 3 * e, 3 * (b - e), false);
+    const int ascii = AsciiColumnCell(b);
+    piece(ascii, s, false);
+    piece(ascii + s, e - s, true);
+    piece(ascii + e, b - e, false);
+    piece(ascii + b, 1, false);
+}
+
+// ---- the caret
+
+void CCalvoraView::CreateSolidCaret()
+{
+    m_caretShown = false;
+    m_caretBlinkOn = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (flash > 0)
+        m_caretTimer.start(flash / 2);
+}
+
+void CCalvoraView::DestroyCaret()
+{
+    UpdateCaretRect();
+    m_caretShown = false;
+    m_caretTimer.stop();
+}
+
+void CCalvoraView::ShowCaret()
+{
+    if (!m_caretShown) {
+        m_caretShown = true;
+        UpdateCaretRect();
+    }
+}
+
+void CCalvoraView::HideCaret()
+{
+    if (m_caretShown) {
+        UpdateCaretRect();
+        m_caretShown = false;
+    }
+}
+
+void CCalvoraView::SetCaretPos(QPoint pos)
+{
+    if (pos == m_caretPos)
+        return;
+    UpdateCaretRect();
+    m_caretPos = pos;
+    m_caretBlinkOn = true;
+    if (m_caretTimer.isActive())
+        m_caretTimer.start();
+    UpdateCaretRect();
+}
+
+void CCalvoraView::UpdateCaretRect()
+{
+    if (m_bHasCaret)
+        update(QRect(m_caretPos, QSize(m_nCharWidth, m_nLineHeight)));
+}
+
+void CCalvoraView::PlaceCaret()
+{
+    if (!m_bHasCaret)
+        return;
+    if (const auto cell = CaretCellFor(Layout(), m_lCaret, m_bAsciiColumn)) {
+        m_bCaretHidden = false;
+        SetCaretPos(QPoint(cell->x, cell->y));
+        ShowCaret();
+        return;
+    }
+    if (!m_bCaretHidden) {
+        HideCaret();
+        m_bCaretHidden = true;
+    }
+}
+
+void CCalvoraView::MoveCaretTo(std::int32_t lOffset)
+{
+    if (m_nBytesPerLine == 0 || Layout().InView(lOffset)) {
+        m_lCaret = lOffset;
+        PlaceCaret();
+        return;
+    }
+    m_lTop = TopForOffset(lOffset, m_nBytesPerLine, m_lDataSize);
+    m_lCaret = lOffset;
+    SetScrollPos(m_lTop / m_nScrollScale);
+    update();
+}
+
+int CCalvoraView::GetLineY(std::int32_t lOffset, std::int32_t& lLineStart) const
+{
+    const auto hit = LineYFor(Layout(), lOffset);
+    if (!hit)
+        return -1;
+    lLineStart = hit->lineStart;
+    return hit->y;
+}
+
+void CCalvoraView::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (auto* frame = CHexFrame::FrameOf(this))
+        frame->SetActiveView(this);
+    CreateSolidCaret();
+    m_bHasCaret = true;
+    ShowCaret();
+    ShowFileSize();
+    PlaceCaret();
+}
+
+void CCalvoraView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    DestroyCaret();
+    m_bHasCaret = false;
+}
+
+// ---- keys
+
+bool CCalvoraView::focusNextPrevChild(bool)
+{
+    // Tab belongs to the dump: it switches the caret's column.
+    return false;
+}
+
+void CCalvoraView::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers();
+    // Alt combinations are the menus' and the system's.
+    if (mods & Qt::AltModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const bool shift = mods & Qt::ShiftModifier;
+    const bool ctrl = mods & Qt::ControlModifier;
+    const int key = event->key() == Qt::Key_Backtab ? Qt::Key_Tab : event->key();
+    OnKeyDown(key, shift, ctrl);
+
+    QString text = event->text();
+    if (text.isEmpty() && ctrl && key >= Qt::Key_A && key <= Qt::Key_Z)
+        text = QChar(key - Qt::Key_A + 1);
+    for (const char32_t c : text.toUcs4()) {
+        if (const auto byte = UnicodeToCp1252(c))
+            OnChar(*byte);
+    }
+}
+
+void CCalvoraView::InvalidateBand(int top, int bottom)
+{
+    if (bottom > top)
+        update(QRect(0, top, std::max(m_nClientWidth, 1), bottom - top));
+}
+
+void CCalvoraView::OnKeyDown(int key, bool shift, bool ctrl)
+{
+    if (shift) {
+        if (m_lAnchor == -1)
+            m_lAnchor = m_lCaret;
+    } else {
+        if (m_lAnchor != -1)
+            update();
+        m_lAnchor = -1;
+    }
+    if (m_nBytesPerLine == 0)
+        return;
+    if (!Layout().InView(m_lCaret)) {
+        MoveCaretTo(m_lCaret);
+        PlaceCaret();
+    }
+    const std::int32_t page = Layout().PageBytes();
+    const std::int32_t b = m_nBytesPerLine;
+    const std::int32_t oldCaret = m_lCaret;
+    std::int32_t bandOffset = -1;  // the line whose highlight changed
+    int bandLines = 1;
+    bool scrolledUp = false;
+    bool scrolledDown = false;
+
+    auto lineUpIfAbove = [&] {
+        PlaceCaret();
+        if (m_lCaret < m_lTop) {
+            OnVScroll(ScrollCode::LineUp, 0);
+            PlaceCaret();
+            scrolledUp = true;
+        }
+    };
+    auto lineDownIfBeyond = [&] {
+        PlaceCaret();
+        if (m_lCaret > Layout().LastShown()) {
+            OnVScroll(ScrollCode::LineDown, 0);
+            PlaceCaret();
+            scrolledDown = true;
+        }
+    };
+
+    switch (key) {
+    case Qt::Key_Tab:
+        m_bAsciiColumn = !m_bAsciiColumn;
+        PlaceCaret();
+        return;
+    case Qt::Key_PageUp: {
+        if (m_lCaret - page < 0)
+            return;
+        const std::int32_t top = m_lTop;
+        OnVScroll(ScrollCode::PageUp, 0);
+        m_lCaret -= top - m_lTop;
+        PlaceCaret();
+        break;
+    }
+    case Qt::Key_PageDown: {
+        if (std::int64_t{m_lCaret} + page >= m_lDataSize)
+            return;
+        const std::int32_t top = m_lTop;
+        OnVScroll(ScrollCode::PageDown, 0);
+        m_lCaret += m_lTop - top;
+        PlaceCaret();
+        break;
+    }
+    case Qt::Key_End:
+        if (ctrl) {
+            m_lCaret = std::max(m_lDataSize - 1, 0);
+            OnVScroll(ScrollCode::Bottom, 0);
+        } else {
+            const std::int64_t lineEnd = std::int64_t{m_lCaret} / b * b + b - 1;
+            m_lCaret = static_cast<std::int32_t>(std::min<std::int64_t>(lineEnd, std::max(m_lDataSize - 1, 0)));
+        }
+        PlaceCaret();
+        bandOffset = m_lCaret;
+        break;
+    case Qt::Key_Home:
+        if (ctrl) {
+            m_lCaret = 0;
+            OnVScroll(ScrollCode::Top, 0);
+        } else {
+            m_lCaret = m_lCaret / b * b;
+        }
+        PlaceCaret();
+        bandOffset = m_lCaret;
+        break;
+    case Qt::Key_Left:
+        if (m_lCaret <= 0)
+            return;
+        --m_lCaret;
+        lineUpIfAbove();
+        bandOffset = oldCaret;
+        break;
+    case Qt::Key_Up:
+        if (m_lCaret - b < 0)
+            return;
+        m_lCaret -= b;
+        lineUpIfAbove();
+        bandOffset = m_lCaret;
+        bandLines = 2;
+        break;
+    case Qt::Key_Right:
+        if (m_lCaret >= m_lDataSize - 1)
+            return;
+        ++m_lCaret;
+        lineDownIfBeyond();
+        bandOffset = oldCaret;
+        break;
+    case Qt::Key_Down:
+        if (std::int64_t{m_lCaret} + b >= m_lDataSize)
+            return;
+        m_lCaret += b;
+        lineDownIfBeyond();
+        bandOffset = oldCaret;
+        bandLines = 2;
+        break;
+    default:
+        return;
+    }
+
+    if (shift && bandOffset >= 0) {
+        std::int32_t lineStart = 0;
+        const int y = GetLineY(bandOffset, lineStart);
+        if (y >= 0) {
+            int top = y;
+            int bottom = y + bandLines * m_nLineHeight;
+            if (scrolledUp)
+                bottom += m_nLineHeight;
+            if (scrolledDown)
+                top -= m_nLineHeight;
+            InvalidateBand(top, bottom);
+        }
+    }
+    SetScrollPos(m_lTop / m_nScrollScale);
+}
+
+void CCalvoraView::OnChar(unsigned int nChar)
+{
+    if (nChar == 9 || m_pDocument->m_bReadOnly)
+        return;
+    if (g_bNibblePending && m_lCaret != g_lNibbleOffset)
+        g_bNibblePending = false;
+    if (m_nBytesPerLine == 0 || !m_pDocument->m_hData || m_pDocument->m_lSize == 0)
+        return;
+    if (!Layout().InView(m_lCaret)) {
+        MoveCaretTo(m_lCaret);
+        PlaceCaret();
+    }
+    // Never write at or past the end: a caret left there comes back onto the last byte.
+    if (m_lCaret >= m_pDocument->m_lSize) {
+        m_lCaret = m_pDocument->m_lSize - 1;
+        g_bNibblePending = false;
+    }
+
+    MovableBlock::Lock lock(*m_pDocument->m_hData);
+    std::uint8_t& byte = lock.Bytes()[static_cast<std::size_t>(m_lCaret)];
+    const std::uint8_t v = byte;
+    const std::int32_t b = m_nBytesPerLine;
+    const std::int32_t lastByte = std::min(m_lDataSize, m_pDocument->m_lSize) - 1;
+    int bandTop = 0;
+    int bandLines = 1;
+
+    if (m_bAsciiColumn) {
+        byte = static_cast<std::uint8_t>(nChar & 0xFF);
+        m_pDocument->SetModifiedFlag();
+    } else {
+        const int d = HexDigitValue(nChar);
+        if (d != -1) {
+            byte = static_cast<std::uint8_t>((v * 16 + d) & 0xFF);
+            m_pDocument->SetModifiedFlag();
+            if (!g_bNibblePending) {
+                g_lNibbleOffset = m_lCaret;
+                g_bNibblePending = true;
+            } else {
+                if (m_lCaret < lastByte) {
+                    ++m_lCaret;
+                    if (m_lCaret > Layout().LastShown())
+                        OnVScroll(ScrollCode::LineDown, 0);
+                }
+                g_bNibblePending = false;
+            }
+        }
+    }
+
+    const std::int32_t caretLine = (m_lCaret - m_lTop) / b;
+    const std::int32_t nibbleLine = (g_lNibbleOffset - m_lTop) / b;
+    if (!m_bAsciiColumn && nibbleLine != caretLine) {
+        bandTop = nibbleLine * m_nLineHeight;
+        bandLines = 2;
+    } else {
+        bandTop = caretLine * m_nLineHeight;
+    }
+
+    if (m_bAsciiColumn && m_lCaret < lastByte) {
+        ++m_lCaret;
+        if (m_lCaret > Layout().LastShown())
+            OnVScroll(ScrollCode::LineDown, 0);
+    }
+    InvalidateBand(bandTop, bandTop + bandLines * m_nLineHeight);
+    m_pDocument->UpdateAllViews(this, 0);
+}
+
+// ---- scrolling and the mouse
+
+void CCalvoraView::OnVScroll(ScrollCode code, int pos)
+{
+    ScrollInput in;
+    in.top = m_lTop;
+    in.bytesPerLine = m_nBytesPerLine;
+    in.wholeLines = Layout().WholeLines();
+    in.docSize = m_pDocument->m_lSize;
+    in.dataSize = m_lDataSize;
+    in.scrollScale = m_nScrollScale;
+    m_lTop = ScrolledTop(in, code, pos);
+    SetScrollPos(m_lTop / m_nScrollScale);
+    update();
+    PlaceCaret();
+}
+
+void CCalvoraView::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    OnSize();
+}
+
+void CCalvoraView::OnSize()
+{
+    const int oldBytesPerLine = m_nBytesPerLine;
+    RecalcLayout();
+    m_lTop = ResizedTop(m_lTop, oldBytesPerLine, m_nBytesPerLine, m_lDataSize);
+}
+
+void CCalvoraView::wheelEvent(QWheelEvent* event)
+{
+    const int steps = event->angleDelta().y() / 40;  // three lines a notch
+    for (int i = 0; i < std::abs(steps); ++i)
+        OnVScroll(steps > 0 ? ScrollCode::LineUp : ScrollCode::LineDown, 0);
+    event->accept();
+}
+
+void CCalvoraView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_bLButtonDown = true;
+    OnLButtonDown(event->modifiers() & Qt::ShiftModifier, event->position().toPoint());
+}
+
+void CCalvoraView::mouseMoveEvent(QMouseEvent* event)
+{
+    OnMouseMove(m_bLButtonDown && (event->buttons() & Qt::LeftButton), event->position().toPoint());
+}
+
+void CCalvoraView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_bLButtonDown = false;
+    OnLButtonUp();
+}
+
+void CCalvoraView::OnLButtonDown(bool shift, QPoint point)
+{
+    if (shift) {
+        if (m_lAnchor == -1)
+            m_lAnchor = m_lCaret;
+    } else if (m_lAnchor != -1) {
+        update();
+        m_lAnchor = -1;
+    }
+    const auto hit = HitTest(Layout(), point.x(), point.y(), m_lDataSize);
+    if (!hit)
+        return;
+    m_bAsciiColumn = hit->asciiColumn;
+    m_lCaret = hit->offset;
+    if (shift)
+        update();
+    PlaceCaret();
+    SetScrollPos(m_lTop / m_nScrollScale);
+    if (hit->area == HitArea::OffsetField || hit->area == HitArea::Separator)
+        return;
+    m_bCaptured = true;
+    if (!m_bCaretHidden) {
+        HideCaret();
+        m_bCaretHidden = true;
+    }
+}
+
+void CCalvoraView::DragTo(int x, int y)
+{
+    if (m_lAnchor == -1)
+        m_lAnchor = m_lCaret;
+    if (const auto hit = HitTest(Layout(), x, y, m_lDataSize)) {
+        m_bAsciiColumn = hit->asciiColumn;
+        m_lCaret = hit->offset;
+    }
+    update();
+    PlaceCaret();
+    if (m_lCaret == m_lAnchor)
+        m_lAnchor = -1;
+    SetScrollPos(m_lTop / m_nScrollScale);
+}
+
+void CCalvoraView::OnMouseMove(bool leftDown, QPoint point)
+{
+    if (!leftDown || !m_bPainted || !m_bCaptured)
+        return;
+    if (!m_bCaretHidden) {
+        HideCaret();
+        m_bCaretHidden = true;
+    }
+    m_dragPoint = point;
+    if (point.y() >= m_rectClient.top() && point.y() <= m_rectClient.bottom() + 1) {
+        m_dragTimer.stop();
+        DragTo(point.x(), point.y());
+        return;
+    }
+    // Beyond the top or bottom edge: scroll for as long as the button is held there.
+    if (!m_dragTimer.isActive()) {
+        OnDragTick();
+        m_dragTimer.start();
+    }
+}
+
+void CCalvoraView::OnDragTick()
+{
+    const QPoint p = m_dragPoint;
+    const int bottom = m_rectClient.bottom() + 1;
+    if (!m_bLButtonDown || (p.y() >= m_rectClient.top() && p.y() <= bottom)) {
+        m_dragTimer.stop();
+        return;
+    }
+    const bool below = p.y() > bottom;
+    OnVScroll(below ? ScrollCode::LineDown : ScrollCode::LineUp, 0);
+    DragTo(p.x(), below ? bottom : m_rectClient.top());
+    repaint();
+}
+
+void CCalvoraView::OnLButtonUp()
+{
+    m_dragTimer.stop();
+    m_bCaptured = false;
+    if (m_bCaretHidden) {
+        ShowCaret();
+        m_bCaretHidden = false;
+        PlaceCaret();
+    }
+}
+
+void CCalvoraView::OnNextPane()
+{
+    if (auto* frame = CHexFrame::FrameOf(this))
+        frame->ActivateNextPane(this, true);
+}
+
+void CCalvoraView::OnPrevPane()
+{
+    if (auto* frame = CHexFrame::FrameOf(this))
+        frame->ActivateNextPane(this, false);
+}
