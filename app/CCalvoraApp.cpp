@@ -42,7 +42,7 @@ const char* const kRecentSection = "Recent File List";
 QString XdgHome(const char* variable, const QString& fallback)
 {
     const QString value = qEnvironmentVariable(variable);
-    // The base directory specification ignores relative paths.
+    // Relative values do not count, as for every XDG base directory.
     return !value.isEmpty() && QDir::isAbsolutePath(value) ? value : QDir::homePath() + fallback;
 }
 

@@ -5,6 +5,7 @@
 #include "doc/BackupName.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "platform/WholeFile.h"
 #include "view/CCalvoraView.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -135,21 +135,19 @@ void CCalvoraDoc::WriteBackup()
 {
     WaitCursor wait;
     if (const auto name = BackupPathFor(m_strPathName.toStdString())) {
-        QSaveFile backup(QString::fromStdString(*name));
-        bool ok = backup.open(QIODevice::WriteOnly) && SerializeStore(backup);
-        ok = backup.commit() && ok;
-        if (!ok)
+        QString error;
+        if (!WriteTo(QString::fromStdString(*name), &error))
             ReportOwnError(QStringLiteral("Cannot create backup file!"), MbIcon::Exclamation);
     }
     m_bBackupDone = true;
 }
 
-bool CCalvoraDoc::SerializeStore(QIODevice& file)
+bool CCalvoraDoc::WriteTo(const QString& path, QString* error)
 {
-    if (!m_hData || m_lSize == 0)
-        return true;
+    if (!m_hData)
+        return WriteWholeFile(path, {}, error);
     MovableBlock::Lock lock(*m_hData);
-    return file.write(reinterpret_cast<const char*>(lock.Bytes().data()), m_lSize) == m_lSize;
+    return WriteWholeFile(path, lock.Bytes().first(static_cast<std::size_t>(m_lSize)), error);
 }
 
 bool CCalvoraDoc::OnSaveDocument(const QString& path)
@@ -160,16 +158,11 @@ bool CCalvoraDoc::OnSaveDocument(const QString& path)
         ReportFileError(QStringLiteral("Cannot save %1.\nAccess denied.").arg(shown));
         return false;
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        ReportFileError(QStringLiteral("Cannot save %1.\n%2").arg(shown, file.errorString()));
-        return false;
-    }
     if (AfxGetApp()->m_bBackup && !m_bBackupDone)
         WriteBackup();
-    const bool written = SerializeStore(file);
-    if (!written || !file.commit()) {
-        ReportFileError(QStringLiteral("Cannot save %1.\n%2").arg(shown, file.errorString()));
+    QString error;
+    if (!WriteTo(path, &error)) {
+        ReportFileError(QStringLiteral("Cannot save %1.\n%2").arg(shown, error));
         return false;
     }
     SetModifiedFlag(false);

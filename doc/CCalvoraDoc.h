@@ -57,11 +57,9 @@ public:
     void RemoveView(CCalvoraView* view);
     const std::vector<CCalvoraView*>& Views() const { return m_views; }
 
-    // Whole-file transfer; the device is already open. Load reports running out
-    // of memory itself and then returns false.
+    // Reads the whole file from an open device. Reports running out of memory itself.
     enum class LoadResult { Ok, NoMemory, TooLarge, ReadError };
     LoadResult SerializeLoad(QIODevice& file, qint64 length);
-    bool SerializeStore(QIODevice& file);
 
     // The name a new document gets: the base name and a running number.
     static QString NextUntitledName();
@@ -78,6 +76,7 @@ signals:
 
 private:
     void WriteBackup();
+    bool WriteTo(const QString& path, QString* error);
 
     QString m_strPathName;
     QString m_strTitle;

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QStringList>
 
 #include <algorithm>
 
@@ -40,6 +41,14 @@ void ApplyHeight(QFont& font, int height)
 
 } // namespace
 
+bool IsFixedPitch(const QFont& font)
+{
+    // Measured, not taken from the font's own flag, which some monospaced faces leave unset.
+    const QFontMetricsF metrics(font);
+    const qreal w = metrics.horizontalAdvance(QLatin1Char('W'));
+    return w > 0 && metrics.horizontalAdvance(QLatin1Char('i')) == w && metrics.horizontalAdvance(QLatin1Char('0')) == w;
+}
+
 std::optional<QFont> CreateFontFrom(const FontDesc& desc)
 {
     QFont font(QString::fromStdString(desc.face));
@@ -50,13 +59,22 @@ std::optional<QFont> CreateFontFrom(const FontDesc& desc)
     const bool wantFixed = (desc.pitchAndFamily & 3) == kFixedPitch;
     if (wantFixed) {
         font.setFixedPitch(true);
-        if (!QFontInfo(font).fixedPitch()) {
-            // The face is missing or proportional: take the system's fixed font at the asked size.
-            QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-            fixed.setWeight(font.weight());
-            fixed.setHintingPreference(QFont::PreferFullHinting);
-            ApplyHeight(fixed, desc.height);
-            font = fixed;
+        if (!IsFixedPitch(font)) {
+            // The face is missing or proportional: the system's fixed font, else any fixed face.
+            QStringList candidates{QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
+            for (const QString& family : QFontDatabase::families())
+                if (QFontDatabase::isFixedPitch(family))
+                    candidates.push_back(family);
+            for (const QString& family : candidates) {
+                QFont fixed(family);
+                fixed.setWeight(font.weight());
+                fixed.setHintingPreference(QFont::PreferFullHinting);
+                ApplyHeight(fixed, desc.height);
+                if (IsFixedPitch(fixed)) {
+                    font = fixed;
+                    break;
+                }
+            }
         }
     } else if ((desc.pitchAndFamily & 3) == kVariablePitch) {
         font.setFixedPitch(false);
@@ -74,6 +92,6 @@ FontDesc DescribeFont(const QFont& font)
     desc.height = -info.pixelSize();
     desc.weight = info.weight();
     desc.charSet = 0;
-    desc.pitchAndFamily = info.fixedPitch() ? (kFixedPitch | 0x30) : kVariablePitch;
+    desc.pitchAndFamily = IsFixedPitch(font) ? (kFixedPitch | 0x30) : kVariablePitch;
     return desc;
 }

@@ -21,5 +21,8 @@ struct FontDesc {
 // fixed-pitch face. nullopt only when the system has no usable font at all.
 std::optional<QFont> CreateFontFrom(const FontDesc& desc);
 
+// Whether every character of the font advances by the same width.
+bool IsFixedPitch(const QFont& font);
+
 // The description of a font the user picked, for storing.
 FontDesc DescribeFont(const QFont& font);

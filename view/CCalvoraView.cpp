@@ -120,7 +120,7 @@ void CCalvoraView::RecalcLayout()
     m_nLineHeight = std::max(1, static_cast<int>(std::ceil(metrics.height())));
     m_nCharWidth = std::max(1, static_cast<int>(std::lround(advance)));
     m_nAscent = static_cast<int>(std::lround(metrics.ascent()));
-    m_bExactAdvance = std::abs(advance - m_nCharWidth) < 1.0 / 64 && QFontInfo(m_hFont).fixedPitch();
+    m_bExactAdvance = std::abs(advance - m_nCharWidth) < 1.0 / 64 && IsFixedPitch(m_hFont);
     m_nBytesPerLine = BytesPerLineFor(m_nClientWidth, m_nCharWidth);
 }
 
@@ -142,7 +142,8 @@ void CCalvoraView::OnInitialUpdate()
     const QString path = m_pDocument->GetPathName();
     if (!path.isEmpty()) {
         const QFileInfo info(path);
-        constexpr auto kAnyWrite = QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+        // No write bit for anyone, or none for this user.
+        constexpr auto kAnyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
         if (info.exists() && (!(info.permissions() & kAnyWrite) || !info.isWritable()))
             m_pDocument->m_bReadOnly = true;
     }

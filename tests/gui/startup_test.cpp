@@ -1,0 +1,159 @@
+#include "GuiTestSupport.h"
+
+#include "app/CHexFrame.h"
+#include "app/CMainFrame.h"
+#include "doc/CCalvoraDoc.h"
+#include "platform/DdeServer.h"
+#include "platform/FontDesc.h"
+#include "platform/IniFile.h"
+#include "view/CCalvoraView.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFontInfo>
+#include <QMdiArea>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+IniFile SavedProfile() { return IniFile::Load(CCalvoraApp::ProfilePath().toStdString()); }
+
+} // namespace
+
+using Startup = AppTest;
+
+TEST_F(Startup, WithoutProfileUsesDefaultsAndWritesThemAtExit)
+{
+    Start();
+    EXPECT_EQ(m_app->m_bBackup, 1);
+    EXPECT_EQ(m_app->m_strFontName, "Fixedsys");
+    EXPECT_EQ(m_app->m_nFontHeight, -12);
+    EXPECT_EQ(m_app->m_nFontWeight, 400);
+    EXPECT_EQ(m_app->m_nCharSet, 0);
+    EXPECT_EQ(m_app->m_nFontFamily, 1);
+    EXPECT_EQ(m_app->m_bWarnInsert, 1);
+    EXPECT_EQ(m_app->m_bWarnDelete, 1);
+    ASSERT_TRUE(m_app->m_hDefaultFont);
+    EXPECT_TRUE(IsFixedPitch(*m_app->m_hDefaultFont)) << "a face the system lacks still gives fixed pitch";
+    EXPECT_TRUE(m_app->m_pMainWnd->isVisible());
+    EXPECT_FALSE(m_app->m_pMainWnd->isMaximized());
+    EXPECT_TRUE(m_app->m_pMainWnd->Frames().empty()) << "no empty document at start-up";
+    EXPECT_TRUE(m_boxes.empty());
+
+    Exit();
+    const IniFile profile = SavedProfile();
+    EXPECT_EQ(profile.GetString("Options", "Fontname", ""), "Fixedsys");
+    EXPECT_EQ(profile.GetInt("Options", "Warn before deleting", -1), 1);
+    EXPECT_EQ(profile.GetInt("window", "max", -1), 0);
+    EXPECT_TRUE(profile.Value("Window", "Left").has_value());
+}
+
+TEST_F(Startup, StoredValuesComeBackAndOtherSectionsSurvive)
+{
+    Start({}, "[Settings]\nPreviewPages=2\n[options]\nbackup=0\nFontname=DejaVu Sans Mono\nFontheight=-20\n"
+              "Warn before inserting=0\n[Mine]\nkeep=me\n");
+    EXPECT_EQ(m_app->m_bBackup, 0);
+    EXPECT_EQ(m_app->m_strFontName, "DejaVu Sans Mono");
+    EXPECT_EQ(m_app->m_nFontHeight, -20);
+    EXPECT_EQ(m_app->m_bWarnInsert, 0);
+    EXPECT_EQ(m_app->m_bWarnDelete, 1);
+    m_app->m_nFontWeight = 700;  // as the Options dialog would change it
+    Exit();
+
+    const IniFile profile = SavedProfile();
+    EXPECT_EQ(profile.GetInt("Options", "Backup", -1), 0);
+    EXPECT_EQ(profile.GetInt("Options", "Fontweight", -1), 700);
+    EXPECT_EQ(profile.GetString("Settings", "PreviewPages", ""), "2");
+    EXPECT_EQ(profile.GetString("Mine", "keep", ""), "me");
+}
+
+TEST_F(Startup, StoredRectangleAndMaximisedFlagApply)
+{
+    Start({}, "[Window]\nLeft=40\nTop=30\nRight=840\nBottom=630\nMax=1\n");
+    EXPECT_TRUE(m_app->m_pMainWnd->isMaximized());
+    Exit();
+
+    Start({}, "[Window]\nLeft=40\nTop=30\nRight=840\nBottom=630\n");
+    EXPECT_FALSE(m_app->m_pMainWnd->isMaximized());
+    EXPECT_EQ(m_app->m_pMainWnd->frameGeometry().topLeft(), QPoint(40, 30));
+    EXPECT_EQ(m_app->m_pMainWnd->frameGeometry().size(), QSize(800, 600));
+}
+
+TEST_F(Startup, CommandLineOpensEachTokenAndReportsTheOnesThatFail)
+{
+    const QString a = MakeFile("a.bin", "AAAA");
+    const QString b = MakeFile("b b.bin", "BB");
+    Start({a, "\"" + a + "\"", b});
+    ASSERT_EQ(m_app->Documents().size(), 2u);
+    EXPECT_EQ(m_app->Documents()[0]->m_lSize, 4);
+    EXPECT_EQ(m_app->Documents()[1]->GetPathName(), b) << "a blank inside one argument stays in the path";
+    ASSERT_EQ(m_boxes.size(), 1u) << "the quoted token keeps its quotes and fails";
+    EXPECT_TRUE(m_boxes[0].text.contains(a));
+    EXPECT_TRUE(m_app->ShouldRun());
+}
+
+TEST_F(Startup, PrintSwitchClosesTheProgramAfterTheCommandLine)
+{
+    const QString a = MakeFile("a.bin", "AAAA");
+    Start({a, "/p"});
+    EXPECT_FALSE(m_app->ShouldRun());
+    EXPECT_FALSE(m_app->m_pMainWnd->isVisible());
+    EXPECT_TRUE(m_app->Documents().empty());
+}
+
+TEST_F(Startup, CapitalPrintSwitchIsAFileName)
+{
+    Start({"/P"});
+    EXPECT_TRUE(m_app->ShouldRun());
+    EXPECT_EQ(m_boxes.size(), 1u);
+}
+
+TEST_F(Startup, RegistersTheFileTypeAtEveryStart)
+{
+    const QString entry = qEnvironmentVariable("XDG_DATA_HOME") + "/applications/hexfile.desktop";
+    QFile::remove(entry);
+    Start();
+    const QByteArray text = ReadFile(entry);
+    EXPECT_TRUE(text.contains("Name=Velm Calvora\n"));
+    EXPECT_TRUE(text.contains("Exec=" + QCoreApplication::applicationFilePath().toUtf8() + " %f\n"));
+    EXPECT_TRUE(text.contains(" /p %f\n"));
+    EXPECT_TRUE(text.contains("X-Calvora-DDE-Application=CALVORA\n"));
+    EXPECT_FALSE(text.contains("MimeType"));
+}
+
+TEST_F(Startup, OpeningAnOpenPathActivatesItsWindow)
+{
+    const QString a = MakeFile("a.bin", "AAAA");
+    MakeFile("b.bin", "BB");
+    ASSERT_TRUE(QFile::link(a, Path("link.bin")));
+    Start({a, Path("b.bin")});
+    CCalvoraDoc* first = m_app->Documents()[0];
+    EXPECT_EQ(m_app->OpenDocumentFile(Path("link.bin")), first);
+    EXPECT_EQ(m_app->OpenDocumentFile(m_dir.path() + "/./a.bin"), first);
+    Pump();
+    EXPECT_EQ(m_app->Documents().size(), 2u);
+    EXPECT_EQ(ActiveFrame()->GetDocument(), first);
+}
+
+TEST_F(Startup, LocalSocketCommandsOpenFilesAndJunkIsDropped)
+{
+    const QString a = MakeFile("a(1).bin", "AAAA");
+    const QString b = MakeFile("b.bin", "BB");
+    Start();
+    const QString service = CCalvoraApp::DdeService();
+    ASSERT_TRUE(DdeServer::Send(service, "system", "open(" + b + ")"));
+    ASSERT_TRUE(DdeServer::Send(service, "system", "OPEN(" + a + ")"));
+    ASSERT_TRUE(DdeServer::Send(service, "system", QString(DdeServer::kMaxCommand + 10, 'x')));
+    for (int i = 0; i < 50 && m_app->Documents().empty(); ++i)
+        QTest::qWait(20);
+    Pump();
+    ASSERT_EQ(m_app->Documents().size(), 1u);
+    EXPECT_EQ(m_app->Documents()[0]->GetPathName(), b);
+    // The path ends at the first ')': "a(1" does not exist and is reported.
+    ASSERT_TRUE(DdeServer::Send(service, "system", "open(" + a + ")"));
+    for (int i = 0; i < 50 && m_boxes.empty(); ++i)
+        QTest::qWait(20);
+    EXPECT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_app->Documents().size(), 1u);
+}
