@@ -418,13 +418,15 @@ void CCalvoraView::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    const bool shift = mods & Qt::ShiftModifier;
-    const bool ctrl = mods & Qt::ControlModifier;
     const int key = event->key() == Qt::Key_Backtab ? Qt::Key_Tab : event->key();
+    // The press of a modifier key itself does not always carry its own modifier.
+    const bool shift = (mods & Qt::ShiftModifier) || key == Qt::Key_Shift;
+    const bool ctrl = (mods & Qt::ControlModifier) || key == Qt::Key_Control;
     OnKeyDown(key, shift, ctrl);
 
     QString text = event->text();
-    if (text.isEmpty() && ctrl && key >= Qt::Key_A && key <= Qt::Key_Z)
+    // Ctrl with a letter types its control code, whatever text the platform attached.
+    if (ctrl && key >= Qt::Key_A && key <= Qt::Key_Z)
         text = QChar(key - Qt::Key_A + 1);
     for (const char32_t c : text.toUcs4()) {
         if (const auto byte = UnicodeToCp1252(c))

@@ -3,6 +3,7 @@
 #include "app/CHexFrame.h"
 #include "app/CMainFrame.h"
 #include "platform/ModalDialog.h"
+#include "view/CCalvoraView.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -96,4 +97,17 @@ void AppTest::Pump()
     }
     if (AfxGetApp() && AfxGetApp()->m_pMainWnd)
         AfxGetApp()->m_pMainWnd->OnIdle();
+}
+
+void SizeView(CCalvoraView* view, int bytesPerLine, int lines)
+{
+    view->RecalcLayout();
+    const int width = (12 + 4 * bytesPerLine) * view->m_nCharWidth + view->m_nCharWidth / 2;
+    const int height = lines * view->m_nLineHeight + view->m_nLineHeight / 2;
+    QWidget* frame = CHexFrame::FrameOf(view);
+    for (int i = 0; i < 3 && (view->width() != width || view->height() != height); ++i) {
+        frame->resize(frame->width() + width - view->width(), frame->height() + height - view->height());
+        AppTest::Pump();
+    }
+    view->RecalcLayout();
 }

@@ -39,6 +39,7 @@ protected:
     CHexFrame* ActiveFrame() const;
     // Lets queued work and idle updates run.
     static void Pump();
+    friend void SizeView(CCalvoraView*, int, int);
 
     // Message boxes shown so far; answers are taken from the front of
     // m_answers, else OK / No.
@@ -50,3 +51,7 @@ protected:
     std::unique_ptr<CCalvoraApp> m_app;
     QTemporaryDir m_dir;
 };
+
+// Sizes a view's window so that the view shows `bytesPerLine` bytes per line
+// and exactly `lines` whole lines.
+void SizeView(CCalvoraView* view, int bytesPerLine, int lines);

@@ -1,0 +1,326 @@
+#include "GuiTestSupport.h"
+
+#include "app/CHexFrame.h"
+#include "app/CHexSplitter.h"
+#include "app/CMainFrame.h"
+#include "app/CommandTable.h"
+#include "doc/CCalvoraDoc.h"
+#include "view/CCalvoraView.h"
+#include "view/HexLayout.h"
+#include "view/HexLine.h"
+
+#include <QImage>
+#include <QMdiArea>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+QByteArray Counting(int n)
+{
+    QByteArray bytes(n, 0);
+    for (int i = 0; i < n; ++i)
+        bytes[i] = static_cast<char>(i);
+    return bytes;
+}
+
+} // namespace
+
+class View : public AppTest {
+protected:
+    CCalvoraView* Open(const QByteArray& bytes, int bytesPerLine = 16, int lines = 20)
+    {
+        const QString path = MakeFile("data.bin", bytes);
+        Start({path});
+        m_doc = m_app->Documents().at(0);
+        CCalvoraView* view = ActiveView();
+        SizeView(view, bytesPerLine, lines);
+        EXPECT_EQ(view->m_nBytesPerLine, bytesPerLine);
+        view->setFocus();
+        Pump();
+        return view;
+    }
+    std::uint8_t Byte(int offset)
+    {
+        MovableBlock::Lock lock(*m_doc->m_hData);
+        return lock.Bytes()[static_cast<std::size_t>(offset)];
+    }
+    static void Key(CCalvoraView* view, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(view, key, mods);
+    }
+    static QPoint CellPoint(CCalvoraView* view, int cell, int row)
+    {
+        return QPoint(cell * view->m_nCharWidth + view->m_nCharWidth / 2,
+                      row * view->m_nLineHeight + view->m_nLineHeight / 2);
+    }
+    // The hex cell of a byte on row 0 of a 16-byte line.
+    static QPoint HexByte(CCalvoraView* view, int i) { return CellPoint(view, 10 + 3 * i, 0); }
+
+    CCalvoraDoc* m_doc = nullptr;
+};
+
+TEST_F(View, BytesPerLineFollowTheWidthAndResizeKeepsTheTopLine)
+{
+    CCalvoraView* view = Open(Counting(4000));
+    view->OnVScroll(ScrollCode::LineDown, 0);
+    for (int i = 0; i < 9; ++i)
+        view->OnVScroll(ScrollCode::LineDown, 0);
+    EXPECT_EQ(view->m_lTop, 160);
+    SizeView(view, 20, 20);
+    EXPECT_EQ(view->m_nBytesPerLine, BytesPerLineFor(view->width(), view->m_nCharWidth));
+    EXPECT_EQ(view->m_lTop, 200) << "line 10 stays on top";
+}
+
+TEST_F(View, PaintsTheSelectionAndCopesWithANarrowWindow)
+{
+    CCalvoraView* view = Open(Counting(64));
+    view->m_lAnchor = 5;
+    view->m_lCaret = 9;
+    const QImage image = view->grab().toImage();
+    const QColor highlight = view->palette().color(QPalette::Highlight);
+    auto cellColour = [&](int cell) {
+        // The background just left of the cell's text, inside the cell.
+        return image.pixelColor(cell * view->m_nCharWidth, view->m_nLineHeight - 1);
+    };
+    EXPECT_NE(cellColour(10 + 3 * 4), highlight);
+    EXPECT_EQ(cellColour(10 + 3 * 5), highlight);
+    EXPECT_EQ(cellColour(10 + 3 * 8 + 2), highlight) << "the blank after the digits goes with the byte";
+    EXPECT_NE(cellColour(10 + 3 * 9), highlight);
+    EXPECT_EQ(cellColour(AsciiColumnCell(16) + 8), highlight);
+    EXPECT_NE(cellColour(AsciiColumnCell(16) + 9), highlight);
+
+    SizeView(view, 0, 5);
+    view->resize(5 * view->m_nCharWidth, view->height());
+    view->RecalcLayout();
+    EXPECT_EQ(view->m_nBytesPerLine, 0);
+    view->grab();
+    Key(view, Qt::Key_Down);
+    Key(view, Qt::Key_End, Qt::ControlModifier);
+    view->OnVScroll(ScrollCode::PageDown, 0);
+    QTest::keyClicks(view, "12");
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(2, 2));
+    EXPECT_EQ(view->m_lTop, 0);
+}
+
+TEST_F(View, AnotherViewOfTheDocumentRepaintsAfterTyping)
+{
+    CCalvoraView* view = Open(QByteArray(32, 'a'));
+    m_app->m_pMainWnd->ExecuteCommand(ID_WINDOW_NEW);
+    Pump();
+    CCalvoraView* other = ActiveView();
+    ASSERT_NE(other, view);
+    ASSERT_EQ(other->GetDocument(), m_doc);
+    const QImage before = other->grab().toImage();
+    view->m_bAsciiColumn = true;
+    view->OnChar('Z');
+    EXPECT_EQ(Byte(0), 'Z');
+    EXPECT_NE(other->grab().toImage(), before);
+}
+
+TEST_F(View, HexDigitsTypeTwoPerByte)
+{
+    QByteArray bytes(40, 0);
+    bytes[0] = 0x4F;
+    CCalvoraView* view = Open(bytes);
+    QTest::keyClicks(view, "1");
+    EXPECT_EQ(Byte(0), 0xF1);
+    EXPECT_EQ(view->m_lCaret, 0);
+    QTest::keyClicks(view, "2");
+    EXPECT_EQ(Byte(0), 0x12);
+    EXPECT_EQ(view->m_lCaret, 1);
+    QTest::keyClicks(view, "xG");
+    EXPECT_EQ(Byte(1), 0x00) << "non-digits leave the byte alone";
+
+    Key(view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(view, "ab");
+    EXPECT_EQ(Byte(39), 0xAB);
+    EXPECT_EQ(view->m_lCaret, 39) << "the last byte keeps the caret";
+    QTest::keyClicks(view, "c");
+    EXPECT_EQ(Byte(39), 0xBC) << "the next digit starts again at the same byte";
+    EXPECT_TRUE(m_doc->IsModified());
+}
+
+TEST_F(View, CharactersTypeIntoTheCharacterColumn)
+{
+    CCalvoraView* view = Open(QByteArray(16, '.'));
+    Key(view, Qt::Key_Tab);
+    EXPECT_TRUE(view->m_bAsciiColumn);
+    EXPECT_EQ(view->m_lCaret, 0);
+    QTest::keyClicks(view, "A");
+    view->OnChar('\t');  // a tab character is never stored
+    Key(view, Qt::Key_Return);
+    Key(view, Qt::Key_B, Qt::ControlModifier);
+    for (const char* text : {"\u20AC", "\u03A9"})
+        QTest::sendKeyEvent(QTest::Click, view, Qt::Key_unknown, QString::fromUtf8(text), Qt::NoModifier);
+    const QByteArray expected("A\r\x02\x80", 4);
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(Byte(i), static_cast<std::uint8_t>(expected[i])) << "byte " << i;
+    EXPECT_EQ(Byte(4), '.') << "a character outside the code page is not stored";
+    EXPECT_EQ(view->m_lCaret, 4);
+}
+
+TEST_F(View, TypingIsRefusedInReadOnlyDocuments)
+{
+    CCalvoraView* view = Open(QByteArray(16, 0));
+    m_doc->m_bReadOnly = true;
+    QTest::keyClicks(view, "12");
+    EXPECT_EQ(Byte(0), 0);
+    EXPECT_FALSE(m_doc->IsModified());
+}
+
+TEST_F(View, ShiftSelectsFromWhereItWasPressed)
+{
+    CCalvoraView* view = Open(Counting(64));
+    view->MoveCaretTo(7);
+    Key(view, Qt::Key_Shift, Qt::ShiftModifier);
+    EXPECT_EQ(view->m_lAnchor, 7);
+    Key(view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(view->m_lCaret, 8);
+    Key(view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(view->m_lCaret, 9);
+    EXPECT_EQ(view->m_lAnchor, 7);
+    Key(view, Qt::Key_Left);
+    EXPECT_EQ(view->m_lAnchor, -1) << "a key without Shift ends the selection";
+
+    view->MoveCaretTo(7);
+    Key(view, Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(view->m_lCaret, 6);
+    EXPECT_EQ(view->m_lAnchor, 7);
+
+    // Typing with Shift held keeps the typed bytes selected.
+    Key(view, Qt::Key_Control);
+    view->MoveCaretTo(20);
+    QTest::keyClicks(view, "ABCD", Qt::ShiftModifier);
+    EXPECT_EQ(view->m_lAnchor, 20);
+    EXPECT_EQ(view->m_lCaret, 22);
+}
+
+TEST_F(View, NavigationKeysStopAtTheEdges)
+{
+    CCalvoraView* view = Open(Counting(40));  // 16 per line: lines at 0, 16, 32
+    struct Row {
+        const char* name;
+        std::int32_t from;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        std::int32_t to;
+    } rows[] = {
+        {"Left at 0", 0, Qt::Key_Left, {}, 0},
+        {"Right at the last byte", 39, Qt::Key_Right, {}, 39},
+        {"Down on the last line", 35, Qt::Key_Down, {}, 35},
+        {"Down onto the partial line", 20, Qt::Key_Down, {}, 36},
+        {"Down past the data", 30, Qt::Key_Down, {}, 30},
+        {"Up on the first line", 5, Qt::Key_Up, {}, 5},
+        {"End on the partial line", 33, Qt::Key_End, {}, 39},
+        {"End on a full line", 17, Qt::Key_End, {}, 31},
+        {"Home", 21, Qt::Key_Home, {}, 16},
+        {"Ctrl+Home", 21, Qt::Key_Home, Qt::ControlModifier, 0},
+        {"Ctrl+End", 3, Qt::Key_End, Qt::ControlModifier, 39},
+    };
+    for (const Row& row : rows) {
+        view->MoveCaretTo(row.from);
+        Key(view, row.key, row.mods);
+        EXPECT_EQ(view->m_lCaret, row.to) << row.name;
+    }
+}
+
+TEST_F(View, PageKeysMoveTheViewAndTheCaretTogether)
+{
+    CCalvoraView* view = Open(Counting(100), 16, 20);
+    // Ctrl+End in a document smaller than a page leaves the view at 0.
+    Key(view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view->m_lCaret, 99);
+    EXPECT_EQ(view->m_lTop, 80) << "the bottom shows the line before the last at the top";
+
+    view->OnVScroll(ScrollCode::Top, 0);
+    view->MoveCaretTo(3);
+    Key(view, Qt::Key_PageDown);
+    EXPECT_EQ(view->m_lCaret, 3) << "a page from 3 is past the data";
+
+    CCalvoraView* big = nullptr;
+    ASSERT_TRUE(m_app->OpenDocumentFile(MakeFile("big.bin", Counting(1600))));
+    big = ActiveView();
+    SizeView(big, 16, 20);
+    big->MoveCaretTo(5);
+    Key(big, Qt::Key_PageDown);
+    EXPECT_EQ(big->m_lTop, 320);
+    EXPECT_EQ(big->m_lCaret, 325);
+    big->OnVScroll(ScrollCode::LineUp, 0);
+    big->MoveCaretTo(310);
+    Key(big, Qt::Key_PageUp);
+    EXPECT_EQ(big->m_lTop, 304) << "Page Up near the top does not scroll";
+    EXPECT_EQ(big->m_lCaret, 310);
+}
+
+TEST_F(View, ScrollBarCoversLargeFilesInScaledUnits)
+{
+    CCalvoraView* view = Open(QByteArray(1000000, 'x'));
+    EXPECT_EQ(view->m_nScrollScale, 100);
+    ASSERT_NE(view->ScrollBar(), nullptr);
+    EXPECT_EQ(view->ScrollBar()->maximum(), 10000);
+    view->ScrollBar()->setSliderDown(true);
+    view->ScrollBar()->setSliderPosition(5000);
+    view->ScrollBar()->setSliderDown(false);
+    EXPECT_EQ(view->m_lTop, 500000);
+    view->ScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(view->m_lTop, 500016);
+    EXPECT_EQ(view->ScrollBar()->value(), 5000);
+    EXPECT_EQ(view->m_lCaret, 0) << "scrolling never moves the caret";
+    EXPECT_FALSE(view->CaretShown());
+}
+
+TEST_F(View, ClicksPlaceTheCaretInEitherColumn)
+{
+    CCalvoraView* view = Open(Counting(100));
+    QTest::mouseClick(view, Qt::LeftButton, {}, CellPoint(view, 3, 1));
+    EXPECT_EQ(view->m_lCaret, 16) << "offset field";
+    EXPECT_FALSE(view->m_bAsciiColumn);
+    QTest::mouseClick(view, Qt::LeftButton, {}, CellPoint(view, AsciiColumnCell(16) - 1, 2));
+    EXPECT_EQ(view->m_lCaret, 32) << "separator";
+    EXPECT_TRUE(view->m_bAsciiColumn);
+    QTest::mouseClick(view, Qt::LeftButton, {}, CellPoint(view, 10 + 3 * 4 + 1, 0));
+    EXPECT_EQ(view->m_lCaret, 4);
+    EXPECT_FALSE(view->m_bAsciiColumn);
+    QTest::mouseClick(view, Qt::LeftButton, {}, CellPoint(view, 20, 15));
+    EXPECT_EQ(view->m_lCaret, 99) << "past the data";
+    EXPECT_TRUE(view->CaretShown());
+}
+
+TEST_F(View, DraggingSelectsAndBackOnTheStartSelectsNothing)
+{
+    CCalvoraView* view = Open(Counting(100));
+    QTest::mousePress(view, Qt::LeftButton, {}, HexByte(view, 5));
+    QTest::mouseMove(view, HexByte(view, 9));
+    EXPECT_EQ(view->m_lAnchor, 5);
+    EXPECT_EQ(view->m_lCaret, 9);
+    QTest::mouseMove(view, HexByte(view, 3));
+    EXPECT_EQ(view->m_lAnchor, 5);
+    EXPECT_EQ(view->m_lCaret, 3);
+    QTest::mouseMove(view, HexByte(view, 5));
+    EXPECT_EQ(view->m_lAnchor, -1);
+    QTest::mouseMove(view, HexByte(view, 9));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, HexByte(view, 9));
+    EXPECT_TRUE(view->CaretShown());
+
+    QTest::mouseClick(view, Qt::LeftButton, Qt::ShiftModifier, HexByte(view, 12));
+    EXPECT_EQ(view->m_lAnchor, 5) << "Shift+click extends the same selection";
+    EXPECT_EQ(view->m_lCaret, 12);
+    QTest::mouseClick(view, Qt::LeftButton, {}, HexByte(view, 2));
+    EXPECT_EQ(view->m_lAnchor, -1);
+}
+
+TEST_F(View, DraggingBelowTheViewScrollsUntilReleased)
+{
+    CCalvoraView* view = Open(Counting(4000), 16, 10);
+    QTest::mousePress(view, Qt::LeftButton, {}, HexByte(view, 2));
+    QTest::mouseMove(view, QPoint(HexByte(view, 2).x(), view->height() + 30));
+    QTest::qWait(200);
+    const std::int32_t top = view->m_lTop;
+    EXPECT_GT(top, 0);
+    EXPECT_GT(view->m_lCaret, top);
+    EXPECT_EQ(view->m_lAnchor, 2);
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(HexByte(view, 2).x(), view->height() + 30));
+    QTest::qWait(100);
+    EXPECT_EQ(view->m_lTop, top) << "releasing the button stops the scrolling";
+}
