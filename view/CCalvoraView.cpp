@@ -122,6 +122,9 @@ void CCalvoraView::RecalcLayout()
     m_nAscent = static_cast<int>(std::lround(metrics.ascent()));
     m_bExactAdvance = std::abs(advance - m_nCharWidth) < 1.0 / 64 && IsFixedPitch(m_hFont);
     m_nBytesPerLine = BytesPerLineFor(m_nClientWidth, m_nCharWidth);
+    // A thumb as long as the page is of the file, where the scale allows it.
+    if (m_pScrollBar)
+        m_pScrollBar->setPageStep(std::max(1, Layout().PageBytes() / m_nScrollScale));
 }
 
 void CCalvoraView::OnInitialUpdate()
@@ -443,8 +446,14 @@ void CCalvoraView::InvalidateBand(int top, int bottom)
 void CCalvoraView::OnKeyDown(int key, bool shift, bool ctrl)
 {
     if (shift) {
-        if (m_lAnchor == -1)
+        if (m_lAnchor == -1) {
             m_lAnchor = m_lCaret;
+            // The anchor byte is selected at once: show it.
+            std::int32_t lineStart = 0;
+            const int y = GetLineY(m_lCaret, lineStart);
+            if (y >= 0)
+                InvalidateBand(y, y + m_nLineHeight);
+        }
     } else {
         if (m_lAnchor != -1)
             update();
