@@ -385,37 +385,27 @@ void CMainFrame::OnUpdateMDIWindowCmd(CCmdUI* ui) { ui->Enable(ActiveFrame() != 
 
 void CMainFrame::OnWindowCascade() { m_pMdiArea->cascadeSubWindows(); }
 
-void CMainFrame::OnWindowTileHorz()
+void CMainFrame::Tile(bool sideBySide)
 {
-    // One above the other, each the full width.
     const auto windows = ArrangeableWindows(m_pMdiArea);
-    if (windows.empty())
-        return;
     const QRect area = m_pMdiArea->viewport()->rect();
     const int n = static_cast<int>(windows.size());
+    const int length = sideBySide ? area.width() : area.height();
     for (int i = 0; i < n; ++i) {
-        const int top = area.height() * i / n;
-        const int bottom = area.height() * (i + 1) / n;
-        windows[static_cast<std::size_t>(i)]->showNormal();
-        windows[static_cast<std::size_t>(i)]->setGeometry(0, top, area.width(), bottom - top);
+        const int from = length * i / n;
+        const int to = length * (i + 1) / n;
+        QMdiSubWindow* w = windows[static_cast<std::size_t>(i)];
+        w->showNormal();
+        if (sideBySide)
+            w->setGeometry(from, 0, to - from, area.height());
+        else
+            w->setGeometry(0, from, area.width(), to - from);
     }
 }
 
-void CMainFrame::OnWindowTileVert()
-{
-    // Side by side, each the full height.
-    const auto windows = ArrangeableWindows(m_pMdiArea);
-    if (windows.empty())
-        return;
-    const QRect area = m_pMdiArea->viewport()->rect();
-    const int n = static_cast<int>(windows.size());
-    for (int i = 0; i < n; ++i) {
-        const int left = area.width() * i / n;
-        const int right = area.width() * (i + 1) / n;
-        windows[static_cast<std::size_t>(i)]->showNormal();
-        windows[static_cast<std::size_t>(i)]->setGeometry(left, 0, right - left, area.height());
-    }
-}
+void CMainFrame::OnWindowTileHorz() { Tile(false); }
+
+void CMainFrame::OnWindowTileVert() { Tile(true); }
 
 void CMainFrame::OnWindowArrange()
 {

@@ -76,6 +76,8 @@ protected:
 
 private:
     void OnDestroy();
+    // Windows side by side (each the full height) or one above the other.
+    void Tile(bool sideBySide);
     QAction* CommandAction(int id);
     QMenu* BuildMenu(const MenuDef& def);
     void UpdateMenu(QMenu* menu);
