@@ -89,9 +89,8 @@ QString CCalvoraApp::ProfilePath()
 
 QString CCalvoraApp::DdeService() { return ExecutableBaseName().toUpper(); }
 
-bool CCalvoraApp::InitInstance(const QStringList& arguments, ShowCommand show)
+bool CCalvoraApp::InitInstance(const QStringList& arguments)
 {
-    m_showCommand = show;
     const IniFile profile = IniFile::Load(ProfilePath().toStdString());
     LoadRecentFiles(profile);
     ReadSettings(profile);
@@ -132,9 +131,8 @@ bool CCalvoraApp::InitInstance(const QStringList& arguments, ShowCommand show)
 
 void CCalvoraApp::ShowMainWindow()
 {
-    if (m_showCommand == ShowCommand::Minimized)
-        m_pMainWnd->showMinimized();
-    else if (m_bMaximized || m_showCommand == ShowCommand::Maximized)
+    // A desktop session starts programs normally; the stored flag alone decides.
+    if (m_bMaximized)
         m_pMainWnd->showMaximized();
     else
         m_pMainWnd->show();

@@ -28,9 +28,7 @@ public:
     ~CCalvoraApp() override;
 
     // arguments: the command line after the program name, as given.
-    // showCommand: how the process asks its main window to be shown.
-    enum class ShowCommand { Normal, Minimized, Maximized };
-    bool InitInstance(const QStringList& arguments, ShowCommand show = ShowCommand::Normal);
+    bool InitInstance(const QStringList& arguments);
     int ExitInstance();
 
     bool OnCmdMsg(int id, CCmdUI* ui) override;
@@ -87,7 +85,6 @@ private:
     std::vector<CCalvoraDoc*> m_documents;
     std::unique_ptr<DdeServer> m_ddeServer;
     QStringList m_recentFiles;
-    ShowCommand m_showCommand = ShowCommand::Normal;
     bool m_bPrintMode = false;
     CCalvoraDoc* m_pClosingDoc = nullptr;
 };

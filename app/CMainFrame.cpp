@@ -334,12 +334,6 @@ QAction* CMainFrame::ToolbarAction(int id) const
     return it == m_toolbarActions.end() ? nullptr : it->second;
 }
 
-QAction* CMainFrame::MenuAction(int id) const
-{
-    auto it = m_menuActions.find(id);
-    return it == m_menuActions.end() ? nullptr : it->second;
-}
-
 void CMainFrame::OnIdle()
 {
     if (m_bInIdle || !m_pMdiArea)

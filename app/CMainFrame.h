@@ -46,9 +46,7 @@ public:
     // The text of a status pane as last updated (empty when blank).
     QString PaneText(int id) const;
     QAction* ToolbarAction(int id) const;
-    QAction* MenuAction(int id) const;
     QToolBar* ToolBar() const { return m_wndToolBar; }
-    bool HasDocumentMenu() const { return m_bDocumentMenu; }
 
     // Idle work: toolbar, panes, the menu set and the caption.
     void OnIdle();

@@ -71,8 +71,6 @@ public:
 
 signals:
     void titleChanged();
-    // The document window should close all of its frames now.
-    void closeRequested();
 
 private:
     void WriteBackup();

@@ -83,15 +83,3 @@ std::optional<QFont> CreateFontFrom(const FontDesc& desc)
         return std::nullopt;
     return font;
 }
-
-FontDesc DescribeFont(const QFont& font)
-{
-    const QFontInfo info(font);
-    FontDesc desc;
-    desc.face = info.family().toStdString();
-    desc.height = -info.pixelSize();
-    desc.weight = info.weight();
-    desc.charSet = 0;
-    desc.pitchAndFamily = IsFixedPitch(font) ? (kFixedPitch | 0x30) : kVariablePitch;
-    return desc;
-}

@@ -23,6 +23,3 @@ std::optional<QFont> CreateFontFrom(const FontDesc& desc);
 
 // Whether every character of the font advances by the same width.
 bool IsFixedPitch(const QFont& font);
-
-// The description of a font the user picked, for storing.
-FontDesc DescribeFont(const QFont& font);

@@ -33,8 +33,6 @@ public:
         std::span<std::uint8_t> m_bytes;
     };
 
-    bool IsLocked() const { return m_locks > 0; }
-
     // Test seam: total bytes that live blocks may hold; nullopt lifts the limit.
     static void SetAllocationLimit(std::optional<std::size_t> bytes);
 

@@ -59,10 +59,8 @@ public:
     void OnNextPane();
     void OnPrevPane();
 
-    // The caret block as last placed: shown, and where.
+    // Whether the caret block is on screen (it may be in its blink's dark phase).
     bool CaretShown() const { return m_bHasCaret && m_caretShown; }
-    QPoint CaretPos() const { return m_caretPos; }
-    const QFont& Font() const { return m_hFont; }
 
     std::int32_t m_lTop = 0;
     std::int32_t m_lDataSize = -1;

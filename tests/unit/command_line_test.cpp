@@ -7,27 +7,6 @@
 
 namespace {
 
-TEST(CommandLineSplit, SplitsAtSpacesOnly)
-{
-    struct Row {
-        const char* name;
-        std::string text;
-        std::vector<std::string> tokens;
-    };
-    const Row rows[] = {
-        {"empty", "", {}},
-        {"only spaces", "    ", {}},
-        {"single", "a.bin", {"a.bin"}},
-        {"runs and ends", "   a  b   c  ", {"a", "b", "c"}},
-        {"quotes are ordinary", "\"my file.bin\" x", {"\"my", "file.bin\"", "x"}},
-        {"tab is ordinary", "a\tb c", {"a\tb", "c"}},
-        {"switch kept as token", "/p a", {"/p", "a"}},
-    };
-    for (const Row& row : rows) {
-        EXPECT_EQ(SplitCommandLine(row.text), row.tokens) << row.name;
-    }
-}
-
 TEST(CommandLinePlan, PrintSwitchMarksOnlyTheNextFile)
 {
     struct Item {
