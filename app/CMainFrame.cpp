@@ -359,9 +359,10 @@ void CMainFrame::OnIdle()
         }
     }
 
+    // A maximised document window shows its name in brackets, as MDI frames do.
     QString title = QString::fromLatin1(CCalvoraApp::kTitle);
     if (CHexFrame* frame = ActiveFrame())
-        title += QStringLiteral(" - ") + frame->windowTitle();
+        title += (frame->isMaximized() ? QStringLiteral(" - [%1]") : QStringLiteral(" - %1")).arg(frame->windowTitle());
     if (windowTitle() != title)
         setWindowTitle(title);
     m_bInIdle = false;

@@ -74,6 +74,12 @@ TEST_F(Frames, MenusSwapWhileADocumentWindowIsOpen)
     Start({a});
     EXPECT_EQ(MenuTitles(Main()), (QStringList{"&File", "&Edit", "&View", "&Options", "&Window", "&Help"}));
     EXPECT_EQ(Main()->windowTitle(), "Velm Calvora 1.1 - a.bin");
+    ActiveFrame()->showMaximized();
+    Pump();
+    EXPECT_EQ(Main()->windowTitle(), "Velm Calvora 1.1 - [a.bin]");
+    ActiveFrame()->showNormal();
+    Pump();
+    EXPECT_EQ(Main()->windowTitle(), "Velm Calvora 1.1 - a.bin");
     EXPECT_TRUE(Main()->ToolbarAction(ID_WINDOW_TILE_VERT)->isEnabled());
     EXPECT_FALSE(Main()->ToolbarAction(ID_FILE_SAVE)->isEnabled());
     ActiveView()->OnChar('1');
