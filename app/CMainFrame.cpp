@@ -463,18 +463,32 @@ void CMainFrame::OnDestroy()
     app->m_bMaximized = isMaximized() && !isMinimized();
 }
 
-void CMainFrame::showEvent(QShowEvent* event)
+void CMainFrame::moveEvent(QMoveEvent* event)
 {
-    QMainWindow::showEvent(event);
-    if (!m_pendingPlacement.active)
+    QMainWindow::moveEvent(event);
+    FitPendingPlacement();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FitPendingPlacement();
+}
+
+void CMainFrame::FitPendingPlacement()
+{
+    // The stored rectangle includes the border, which the window manager adds
+    // only some time after the window is shown.
+    // A maximised window gets its normal size when it is restored.
+    if (!m_pendingPlacement.active || !isVisible() || isMaximized() || isMinimized())
         return;
-    m_pendingPlacement.active = false;
-    // The stored rectangle includes the border, which exists only now.
     const QRect frame = frameGeometry();
     const int dw = frame.width() - width();
     const int dh = frame.height() - height();
-    if ((dw > 0 || dh > 0) && !isMaximized())
-        resize(m_pendingPlacement.frame.width() - dw, m_pendingPlacement.frame.height() - dh);
+    if (dw <= 0 && dh <= 0)
+        return;
+    m_pendingPlacement.active = false;
+    resize(m_pendingPlacement.frame.width() - dw, m_pendingPlacement.frame.height() - dh);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)

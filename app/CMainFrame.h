@@ -69,11 +69,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnDestroy();
+    void FitPendingPlacement();
     // Windows side by side (each the full height) or one above the other.
     void Tile(bool sideBySide);
     QAction* CommandAction(int id);
