@@ -463,6 +463,12 @@ void CMainFrame::OnDestroy()
     app->m_bMaximized = isMaximized() && !isMinimized();
 }
 
+void CMainFrame::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    FitPendingPlacement();
+}
+
 void CMainFrame::moveEvent(QMoveEvent* event)
 {
     QMainWindow::moveEvent(event);
