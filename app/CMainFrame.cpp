@@ -418,13 +418,14 @@ void CMainFrame::OnWindowArrange()
     }
 }
 
-void CMainFrame::OnViewToolbar() { m_wndToolBar->setVisible(!m_wndToolBar->isVisible()); }
+// Hidden, not invisible: a minimised window's bars are invisible but still shown.
+void CMainFrame::OnViewToolbar() { m_wndToolBar->setHidden(!m_wndToolBar->isHidden()); }
 
-void CMainFrame::OnUpdateViewToolbar(CCmdUI* ui) { ui->SetCheck(m_wndToolBar->isVisible()); }
+void CMainFrame::OnUpdateViewToolbar(CCmdUI* ui) { ui->SetCheck(!m_wndToolBar->isHidden()); }
 
-void CMainFrame::OnViewStatusBar() { m_wndStatusBar->setVisible(!m_wndStatusBar->isVisible()); }
+void CMainFrame::OnViewStatusBar() { m_wndStatusBar->setHidden(!m_wndStatusBar->isHidden()); }
 
-void CMainFrame::OnUpdateViewStatusBar(CCmdUI* ui) { ui->SetCheck(m_wndStatusBar->isVisible()); }
+void CMainFrame::OnUpdateViewStatusBar(CCmdUI* ui) { ui->SetCheck(!m_wndStatusBar->isHidden()); }
 
 void CMainFrame::OnUpdateKeyIndicator(CCmdUI* ui)
 {
