@@ -211,6 +211,14 @@ void CCalvoraApp::AddToRecentFileList(const QString& path)
 
 CCalvoraDoc* CCalvoraApp::OpenDocumentFile(const QString& path)
 {
+    // A name that is not valid in the system's encoding arrives with a stand-in
+    // character and would lead to another file, or none.
+    if (path.contains(QChar::ReplacementCharacter)) {
+        const QString shown = QDir::toNativeSeparators(path);
+        ShowMessageBox({nullptr, QStringLiteral("Cannot open %1.\nThe file name %1 cannot be represented.").arg(shown),
+                        QString::fromLatin1(kTitle), MbButtons::Ok, MbIcon::Exclamation});
+        return nullptr;
+    }
     const QString canonical = CanonicalPath(path);
     for (CCalvoraDoc* doc : m_documents) {
         if (!doc->GetPathName().isEmpty() && CanonicalPath(doc->GetPathName()) == canonical) {
