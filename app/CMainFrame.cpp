@@ -3,6 +3,7 @@
 #include "app/CCalvoraApp.h"
 #include "app/CHexFrame.h"
 #include "app/CommandTable.h"
+#include "app/TileGrid.h"
 #include "doc/CCalvoraDoc.h"
 #include "platform/KeyLocks.h"
 #include "view/CCalvoraView.h"
@@ -384,17 +385,10 @@ void CMainFrame::Tile(bool sideBySide)
 {
     const auto windows = ArrangeableWindows(m_pMdiArea);
     const QRect area = m_pMdiArea->viewport()->rect();
-    const int n = static_cast<int>(windows.size());
-    const int length = sideBySide ? area.width() : area.height();
-    for (int i = 0; i < n; ++i) {
-        const int from = length * i / n;
-        const int to = length * (i + 1) / n;
-        QMdiSubWindow* w = windows[static_cast<std::size_t>(i)];
-        w->showNormal();
-        if (sideBySide)
-            w->setGeometry(from, 0, to - from, area.height());
-        else
-            w->setGeometry(0, from, area.width(), to - from);
+    const auto tiles = TileRects(static_cast<int>(windows.size()), area.width(), area.height(), sideBySide);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        windows[i]->showNormal();
+        windows[i]->setGeometry(tiles[i].x, tiles[i].y, tiles[i].width, tiles[i].height);
     }
 }
 
