@@ -384,12 +384,18 @@ void CMainFrame::OnWindowCascade() { m_pMdiArea->cascadeSubWindows(); }
 void CMainFrame::Tile(bool sideBySide)
 {
     const auto windows = ArrangeableWindows(m_pMdiArea);
+    // Tiled windows stay inside the area, so the scroll bars that windows over
+    // its edge called up go: tile the area as it is without them.
+    m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QRect area = m_pMdiArea->viewport()->rect();
     const auto tiles = TileRects(static_cast<int>(windows.size()), area.width(), area.height(), sideBySide);
     for (std::size_t i = 0; i < windows.size(); ++i) {
         windows[i]->showNormal();
         windows[i]->setGeometry(tiles[i].x, tiles[i].y, tiles[i].width, tiles[i].height);
     }
+    m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void CMainFrame::OnWindowTileHorz() { Tile(false); }

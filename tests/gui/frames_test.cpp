@@ -181,17 +181,24 @@ TEST_F(Frames, TilingManyWindowsKeepsEveryViewUsable)
         if (n > 1)
             Main()->ExecuteCommand(ID_WINDOW_NEW);
         for (const int id : {ID_WINDOW_TILE_VERT, ID_WINDOW_TILE_HORZ}) {
+            // A window hanging over the edge gives the area scroll bars until tiled.
+            const QRect area = Main()->MdiArea()->viewport()->rect();
+            Main()->Frames().back()->move(area.width() - 50, area.height() - 50);
+            Pump();
             Main()->ExecuteCommand(id);
             Pump();
             std::set<int> columns;
             std::set<int> rows;
+            QRect covered;
             for (CHexFrame* frame : Main()->Frames()) {
                 columns.insert(frame->x());
                 rows.insert(frame->y());
+                covered |= frame->geometry();
                 const CCalvoraView* view = frame->GetActiveView();
                 EXPECT_GE(view->m_nBytesPerLine, 1) << n << " windows, command " << id;
                 EXPECT_GE(view->height(), view->m_nLineHeight) << n << " windows, command " << id;
             }
+            EXPECT_EQ(covered, Main()->MdiArea()->viewport()->rect()) << n << " windows fill the area";
             // Three windows are still strips; from four on, a grid.
             const std::size_t across = n <= 3 ? static_cast<std::size_t>(n) : n < 9 ? 2u : 3u;
             EXPECT_EQ(id == ID_WINDOW_TILE_VERT ? columns.size() : rows.size(), across) << n << " windows";
