@@ -384,8 +384,8 @@ void CMainFrame::OnWindowCascade() { m_pMdiArea->cascadeSubWindows(); }
 void CMainFrame::Tile(bool sideBySide)
 {
     const auto windows = ArrangeableWindows(m_pMdiArea);
-    // Tiled windows stay inside the area, so the scroll bars that windows over
-    // its edge called up go: tile the area as it is without them.
+    // Once tiled no window lies over the area's edge and its scroll bars go:
+    // measure the area without them.
     m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QRect area = m_pMdiArea->viewport()->rect();
