@@ -83,6 +83,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -90,6 +92,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnDraw(QPainter& painter);
@@ -99,6 +102,8 @@ private:
     HexLayout Layout() const;
     void SetScrollPos(int pos);
     void InvalidateBand(int top, int bottom);
+    // Each character of text through OnChar, those outside the code page dropped.
+    void TypeText(const QString& text);
     void OnDragTick();
 
     // The system caret of the platform, drawn by the view.
@@ -119,6 +124,7 @@ private:
     bool m_bLButtonDown = false;
     QPoint m_dragPoint;
     QTimer m_dragTimer;
+    int m_nWheelDelta = 0;  // wheel movement short of a line, kept for the next turn
     bool m_bExactAdvance = true;
     int m_nAscent = 0;
 };
