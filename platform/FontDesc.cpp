@@ -11,6 +11,9 @@ namespace {
 
 constexpr int kFixedPitch = 1;
 constexpr int kVariablePitch = 2;
+constexpr int kFamilyModern = 0x30;  // fixed stroke width, the family of fixed-pitch faces
+
+bool g_creationFails = false;
 
 QFont::StyleHint HintForFamily(int family)
 {
@@ -49,8 +52,33 @@ bool IsFixedPitch(const QFont& font)
     return w > 0 && metrics.horizontalAdvance(QLatin1Char('i')) == w && metrics.horizontalAdvance(QLatin1Char('0')) == w;
 }
 
+void SetFontCreationFails(bool fails) { g_creationFails = fails; }
+
+std::optional<QFont> CreateFontLike(const QFont& chosen)
+{
+    QFont font = chosen;
+    font.setHintingPreference(QFont::PreferFullHinting);
+    if (g_creationFails || QFontInfo(font).family().isEmpty())
+        return std::nullopt;
+    return font;
+}
+
+FontDesc DescribeFont(const QFont& font)
+{
+    const QFontInfo info(font);
+    FontDesc desc;
+    desc.face = font.family().toStdString();
+    desc.height = -info.pixelSize();
+    desc.weight = font.weight();
+    desc.charSet = 0;
+    desc.pitchAndFamily = IsFixedPitch(font) ? kFixedPitch | kFamilyModern : kVariablePitch;
+    return desc;
+}
+
 std::optional<QFont> CreateFontFrom(const FontDesc& desc)
 {
+    if (g_creationFails)
+        return std::nullopt;
     QFont font(QString::fromStdString(desc.face));
     font.setStyleHint(HintForFamily(desc.pitchAndFamily));
     font.setWeight(static_cast<QFont::Weight>(std::clamp(desc.weight <= 0 ? 400 : desc.weight, 1, 1000)));
