@@ -4,7 +4,34 @@
 
 #include <QCheckBox>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QFontDatabase>
 #include <QGroupBox>
+
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+// The family's own name for the font's style. The chooser finds styles by
+// name and would otherwise open on the family's first style, italic or not.
+QString StyleNameFor(const QFont& font, const QString& family)
+{
+    QString best;
+    int bestDistance = std::numeric_limits<int>::max();
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (QFontDatabase::italic(family, style) != font.italic())
+            continue;
+        const int distance = std::abs(QFontDatabase::weight(family, style) - font.weight());
+        if (distance < bestDistance) {
+            best = style;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+} // namespace
 
 std::optional<QFont> ChooseFixedPitchFont(QWidget* owner, const FontDesc& initial)
 {
@@ -15,8 +42,13 @@ std::optional<QFont> ChooseFixedPitchFont(QWidget* owner, const FontDesc& initia
     for (QGroupBox* group : dialog.findChildren<QGroupBox*>())
         if (!group->findChildren<QCheckBox*>().isEmpty())
             group->hide();
-    if (const auto font = CreateFontFrom(initial))
+    if (auto font = CreateFontFrom(initial)) {
+        // The chooser lists real families, not the face asked for, which may be missing.
+        const QString family = QFontInfo(*font).family();
+        font->setFamily(family);
+        font->setStyleName(StyleNameFor(*font, family));
         dialog.setCurrentFont(*font);
+    }
     if (RunModal(dialog) != QDialog::Accepted)
         return std::nullopt;
     QFont font = dialog.currentFont();

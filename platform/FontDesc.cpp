@@ -87,22 +87,33 @@ std::optional<QFont> CreateFontFrom(const FontDesc& desc)
     const bool wantFixed = (desc.pitchAndFamily & 3) == kFixedPitch;
     if (wantFixed) {
         font.setFixedPitch(true);
-        if (!IsFixedPitch(font)) {
+        // A face the font database calls fixed-pitch is one the chooser can offer.
+        const auto offered = [](const QFont& f) { return QFontDatabase::isFixedPitch(QFontInfo(f).family()); };
+        const bool substituted =
+            QFontInfo(font).family().compare(QString::fromStdString(desc.face), Qt::CaseInsensitive) != 0;
+        if (!IsFixedPitch(font) || (substituted && !offered(font))) {
             // The face is missing or proportional: the system's fixed font, else any fixed face.
             QStringList candidates{QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
             for (const QString& family : QFontDatabase::families())
                 if (QFontDatabase::isFixedPitch(family))
                     candidates.push_back(family);
+            std::optional<QFont> best;
             for (const QString& family : candidates) {
                 QFont fixed(family);
                 fixed.setWeight(font.weight());
                 fixed.setHintingPreference(QFont::PreferFullHinting);
                 ApplyHeight(fixed, desc.height);
-                if (IsFixedPitch(fixed)) {
-                    font = fixed;
+                if (!IsFixedPitch(fixed))
+                    continue;
+                if (offered(fixed)) {
+                    best = fixed;
                     break;
                 }
+                if (!best)
+                    best = fixed;
             }
+            if (best)
+                font = *best;
         }
     } else if ((desc.pitchAndFamily & 3) == kVariablePitch) {
         font.setFixedPitch(false);
