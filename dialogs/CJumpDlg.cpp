@@ -21,6 +21,7 @@ CJumpDlg::CJumpDlg(QWidget* parent) : QDialog(parent), m_editOffset(new QLineEdi
     ok->setDefault(true);
 
     auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     grid->addWidget(new QLabel(QStringLiteral("Offset:"), this), 0, 0);
     grid->addWidget(m_editOffset, 0, 1);
     grid->addWidget(hint, 1, 0, 1, 2);

@@ -32,6 +32,7 @@ COptionsDlg::COptionsDlg(QWidget* parent)
     ok->setDefault(true);
 
     auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
     grid->addWidget(m_checkBackup, 0, 0, 1, 2);
     grid->addWidget(m_checkWarnInsert, 1, 0, 1, 2);
     grid->addWidget(m_checkWarnDelete, 2, 0, 1, 2);

@@ -20,9 +20,11 @@ QString StyleNameFor(const QFont& font, const QString& family)
     QString best;
     int bestDistance = std::numeric_limits<int>::max();
     for (const QString& style : QFontDatabase::styles(family)) {
-        if (QFontDatabase::italic(family, style) != font.italic())
+        // Not QFontDatabase::italic(), which counts an oblique style as upright.
+        const QFont face = QFontDatabase::font(family, style, 12);
+        if (face.italic() != font.italic())
             continue;
-        const int distance = std::abs(QFontDatabase::weight(family, style) - font.weight());
+        const int distance = std::abs(face.weight() - font.weight());
         if (distance < bestDistance) {
             best = style;
             bestDistance = distance;
@@ -38,10 +40,18 @@ std::optional<QFont> ChooseFixedPitchFont(QWidget* owner, const FontDesc& initia
     QFontDialog dialog(owner);
     // Only Qt's own chooser can be limited to fixed-pitch faces.
     dialog.setOptions(QFontDialog::DontUseNativeDialog | QFontDialog::MonospacedFonts);
-    // The effects are the group of check boxes; the sample stays.
-    for (QGroupBox* group : dialog.findChildren<QGroupBox*>())
-        if (!group->findChildren<QCheckBox*>().isEmpty())
+    // The effects are the group of check boxes. The sample beside them keeps
+    // their height, which would otherwise shrink it to nothing.
+    int effectsHeight = 0;
+    const QList<QGroupBox*> groups = dialog.findChildren<QGroupBox*>();
+    for (QGroupBox* group : groups)
+        if (!group->findChildren<QCheckBox*>().isEmpty()) {
+            effectsHeight = group->sizeHint().height();
             group->hide();
+        }
+    for (QGroupBox* group : groups)
+        if (!group->isHidden())
+            group->setMinimumHeight(effectsHeight);
     if (auto font = CreateFontFrom(initial)) {
         // The chooser lists real families, not the face asked for, which may be missing.
         const QString family = QFontInfo(*font).family();

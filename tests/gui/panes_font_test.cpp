@@ -27,6 +27,7 @@ protected:
             EXPECT_TRUE(chooser.testOption(QFontDialog::MonospacedFonts));
             EXPECT_EQ(QFontInfo(chooser.currentFont()).family(), QFontInfo(*m_app->m_hDefaultFont).family())
                 << "the chooser starts on the default font";
+            EXPECT_FALSE(chooser.currentFont().italic()) << "and on its upright style";
             chooser.setCurrentFont(font);
             return static_cast<int>(QDialog::Accepted);
         };
