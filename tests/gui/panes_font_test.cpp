@@ -107,4 +107,13 @@ TEST_F(PanesAndFont, FontThatCannotBeMadeFallsBackToTheDefaultFont)
     EXPECT_EQ(m_boxes[0].icon, MbIcon::None);
     EXPECT_FALSE(view->m_bOwnFont);
     EXPECT_EQ(view->m_hFont, *m_app->m_hDefaultFont);
+
+    // A new window whose font cannot be made draws with the default font object too.
+    SetFontCreationFails(true);
+    Main()->ExecuteCommand(ID_WINDOW_NEW);
+    SetFontCreationFails(false);
+    Pump();
+    ASSERT_NE(ActiveView(), view);
+    EXPECT_FALSE(ActiveView()->m_bOwnFont);
+    EXPECT_EQ(ActiveView()->m_hFont, *m_app->m_hDefaultFont);
 }
