@@ -29,6 +29,11 @@ namespace {
 const MessageEntry<CCalvoraView> kMessageMap[] = {
     OnCommand(ID_NEXT_PANE, &CCalvoraView::OnNextPane),
     OnCommand(ID_PREV_PANE, &CCalvoraView::OnPrevPane),
+    OnCommand(ID_JUMP, &CCalvoraView::OnJump),
+    OnCommand(ID_FONT, &CCalvoraView::OnFont),
+    OnUpdate(ID_INDICATOR_HEXOFFSET, &CCalvoraView::OnUpdateIndicatorHexOffset),
+    OnUpdate(ID_INDICATOR_OFFSET, &CCalvoraView::OnUpdateIndicatorOffset),
+    OnUpdate(ID_INDICATOR_READ, &CCalvoraView::OnUpdateIndicatorRead),
 };
 
 // While dragging beyond an edge the view scrolls one line per tick.
@@ -133,17 +138,13 @@ void CCalvoraView::RecalcLayout()
 void CCalvoraView::OnInitialUpdate()
 {
     OnUpdate(nullptr, 0);
-    CCalvoraApp* app = AfxGetApp();
-    const FontDesc desc{app->m_strFontName, app->m_nFontHeight, app->m_nFontWeight, app->m_nCharSet,
-                        app->m_nFontFamily};
-    if (auto font = CreateFontFrom(desc)) {
+    if (auto font = CreateFontFrom(AfxGetApp()->DefaultFontDesc())) {
         m_hFont = *font;
         m_bOwnFont = true;
+        setFont(m_hFont);
     } else {
-        m_hFont = QWidget::font();
-        m_bOwnFont = false;
+        UseDefaultFont();
     }
-    setFont(m_hFont);
 
     const QString path = m_pDocument->GetPathName();
     if (!path.isEmpty()) {

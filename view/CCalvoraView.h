@@ -59,6 +59,12 @@ public:
     void OnNextPane();
     void OnPrevPane();
 
+    void OnJump();
+    void OnFont();
+    void OnUpdateIndicatorHexOffset(CCmdUI* ui);
+    void OnUpdateIndicatorOffset(CCmdUI* ui);
+    void OnUpdateIndicatorRead(CCmdUI* ui);
+
     // Whether the caret block is on screen (it may be in its blink's dark phase).
     bool CaretShown() const { return m_bHasCaret && m_caretShown; }
 
@@ -95,6 +101,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Draws with the application's default font object, which the view does not own.
+    void UseDefaultFont();
     void OnDraw(QPainter& painter);
     void DrawLine(QPainter& painter, const std::string& line, std::int32_t lLineStart, int y);
     void DrawCells(QPainter& painter, const std::string& line, int first, int count, int y);
