@@ -17,6 +17,7 @@ class CCalvoraDoc;
 class CHexFrame;
 class QPainter;
 class QScrollBar;
+struct BYTEPATTERN;
 struct HexLayout;
 
 // The pending first hex digit of typing, shared by every view.
@@ -59,6 +60,16 @@ public:
     void OnNextPane();
     void OnPrevPane();
 
+    void OnFind();
+    void OnReplace();
+    void OnUpdateReplace(CCmdUI* ui);
+    void OnFindNext();
+    void OnReplaceNext();
+    void OnReplaceOne();
+    void OnReplaceAll();
+    void OnFindClose();
+    void OnReplaceClose();
+
     // Whether the caret block is on screen (it may be in its blink's dark phase).
     bool CaretShown() const { return m_bHasCaret && m_caretShown; }
 
@@ -100,6 +111,13 @@ private:
     void SetScrollPos(int pos);
     void InvalidateBand(int top, int bottom);
     void OnDragTick();
+
+    // Search and replace.
+    std::int32_t SearchData(const BYTEPATTERN& pattern, int direction, int ignoreCase,
+                            std::int32_t start);
+    // From the caret, stepping over a match that begins there.
+    std::int32_t SearchPastCaret(const BYTEPATTERN& pattern, int direction, int ignoreCase);
+    void SelectMatch(std::int32_t d, std::int32_t n);
 
     // The system caret of the platform, drawn by the view.
     void CreateSolidCaret();

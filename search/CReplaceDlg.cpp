@@ -1,0 +1,81 @@
+#include "search/CReplaceDlg.h"
+
+#include "app/CCalvoraApp.h"
+#include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
+#include "search/PatternFields.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+CReplaceDlg g_replaceDlg;
+
+namespace {
+
+const char* const kInsertWarning = "Inserting bytes into a binary file may cause errors in the\n"
+                                   "application that uses this file. Proceed with inserting?";
+const char* const kDeleteWarning = "Deleting bytes from a binary file may cause errors in the\n"
+                                   "application that uses this file. Proceed with deleting?";
+
+void AddRow(QGridLayout* grid, int row, const QString& label, QLineEdit* edit)
+{
+    grid->addWidget(new QLabel(label, edit->parentWidget()), row, 0);
+    grid->addWidget(edit, row, 1);
+}
+
+} // namespace
+
+int CReplaceDlg::DoModal(QWidget* parent)
+{
+    PatternDialog dialog(parent, QStringLiteral("Replace"));
+    QCheckBox* ignoreCase = nullptr;
+    const auto takeIgnoreCase = [&] { m_bIgnoreCase = ignoreCase->isChecked() ? 1 : 0; };
+    const PatternFieldPair find =
+        AddPatternFields(&dialog, 1002, 1003, m_strFindAscii, m_strFindHex, m_find, takeIgnoreCase);
+    const PatternFieldPair replace =
+        AddPatternFields(&dialog, 1004, 1005, m_strReplaceAscii, m_strReplaceHex, m_replace, takeIgnoreCase);
+    QGroupBox* direction = NewDirectionBox(&dialog, m_nDirection);
+    ignoreCase = NewIgnoreCaseBox(&dialog, m_bIgnoreCase);
+    dialog.m_confirm = [this, &dialog] { return OnOK(&dialog); };
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Find:"), &dialog), 0, 0, 1, 2);
+    AddRow(grid, 1, QStringLiteral("ASCII:"), find.text);
+    AddRow(grid, 2, QStringLiteral("Hex:"), find.hex);
+    grid->addWidget(new QLabel(QStringLiteral("Replace with:"), &dialog), 3, 0, 1, 2);
+    AddRow(grid, 4, QStringLiteral("ASCII:"), replace.text);
+    AddRow(grid, 5, QStringLiteral("Hex:"), replace.hex);
+    auto* left = new QVBoxLayout;
+    left->addLayout(grid);
+    auto* options = new QHBoxLayout;
+    options->addWidget(direction);
+    options->addWidget(ignoreCase);
+    left->addLayout(options);
+    auto* layout = new QHBoxLayout(&dialog);
+    layout->addLayout(left);
+    layout->addLayout(NewOkCancelColumn(&dialog));
+    find.text->setFocus();
+
+    const int result = RunModal(dialog);
+    if (result == QDialog::Accepted)
+        takeIgnoreCase();
+    return result;
+}
+
+bool CReplaceDlg::OnOK(QWidget* dialog) const
+{
+    const char* warning = nullptr;
+    if (m_find.length < m_replace.length && AfxGetApp()->m_bWarnInsert)
+        warning = kInsertWarning;
+    else if (m_replace.length < m_find.length && AfxGetApp()->m_bWarnDelete)
+        warning = kDeleteWarning;
+    if (!warning)
+        return true;
+    return ShowMessageBox({dialog, QString::fromLatin1(warning), QStringLiteral("Warning"), MbButtons::YesNo,
+                           MbIcon::Question}) == MbResult::Yes;
+}
