@@ -2,16 +2,11 @@
 
 #include "app/CCalvoraApp.h"
 #include "platform/MessageBox.h"
-#include "platform/ModalDialog.h"
 #include "search/PatternFields.h"
 
-#include <QCheckBox>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 CReplaceDlg g_replaceDlg;
 
@@ -32,15 +27,10 @@ void AddRow(QGridLayout* grid, int row, const QString& label, QLineEdit* edit)
 
 int CReplaceDlg::DoModal(QWidget* parent)
 {
-    PatternDialog dialog(parent, QStringLiteral("Replace"));
-    QCheckBox* ignoreCase = nullptr;
-    const auto takeIgnoreCase = [&] { m_bIgnoreCase = ignoreCase->isChecked() ? 1 : 0; };
-    const PatternFieldPair find =
-        AddPatternFields(&dialog, 1002, 1003, m_strFindAscii, m_strFindHex, m_find, takeIgnoreCase);
+    PatternDialog dialog(parent, QStringLiteral("Replace"), m_bIgnoreCase);
+    const PatternFieldPair find = AddPatternFields(&dialog, 1002, 1003, m_strFindAscii, m_strFindHex, m_find);
     const PatternFieldPair replace =
-        AddPatternFields(&dialog, 1004, 1005, m_strReplaceAscii, m_strReplaceHex, m_replace, takeIgnoreCase);
-    QGroupBox* direction = NewDirectionBox(&dialog, m_nDirection);
-    ignoreCase = NewIgnoreCaseBox(&dialog, m_bIgnoreCase);
+        AddPatternFields(&dialog, 1004, 1005, m_strReplaceAscii, m_strReplaceHex, m_replace);
     dialog.m_confirm = [this, &dialog] { return OnOK(&dialog); };
 
     auto* grid = new QGridLayout;
@@ -50,21 +40,7 @@ int CReplaceDlg::DoModal(QWidget* parent)
     grid->addWidget(new QLabel(QStringLiteral("Replace with:"), &dialog), 3, 0, 1, 2);
     AddRow(grid, 4, QStringLiteral("ASCII:"), replace.text);
     AddRow(grid, 5, QStringLiteral("Hex:"), replace.hex);
-    auto* left = new QVBoxLayout;
-    left->addLayout(grid);
-    auto* options = new QHBoxLayout;
-    options->addWidget(direction);
-    options->addWidget(ignoreCase);
-    left->addLayout(options);
-    auto* layout = new QHBoxLayout(&dialog);
-    layout->addLayout(left);
-    layout->addLayout(NewOkCancelColumn(&dialog));
-    find.text->setFocus();
-
-    const int result = RunModal(dialog);
-    if (result == QDialog::Accepted)
-        takeIgnoreCase();
-    return result;
+    return dialog.Run(grid, find.text, m_nDirection);
 }
 
 bool CReplaceDlg::OnOK(QWidget* dialog) const

@@ -1,5 +1,6 @@
 #include "search/PatternFields.h"
 
+#include "platform/ModalDialog.h"
 #include "search/BytePattern.h"
 
 #include <QCheckBox>
@@ -39,9 +40,64 @@ void Show(QLineEdit* edit, const QString& text)
 
 } // namespace
 
-PatternDialog::PatternDialog(QWidget* parent, const QString& caption) : QDialog(parent)
+PatternDialog::PatternDialog(QWidget* parent, const QString& caption, int& ignoreCase)
+    : QDialog(parent, kDialogFrame), m_bIgnoreCase(ignoreCase)
 {
     setWindowTitle(caption);
+}
+
+void PatternDialog::TakeIgnoreCase()
+{
+    if (m_pIgnoreCase)
+        m_bIgnoreCase = m_pIgnoreCase->isChecked() ? 1 : 0;
+}
+
+int PatternDialog::Run(QLayout* fields, QWidget* focus, int& direction)
+{
+    auto* box = new QGroupBox(QStringLiteral("Direction"), this);
+    auto* up = new QRadioButton(QStringLiteral("Up"), box);
+    up->setObjectName(QStringLiteral("1007"));
+    auto* down = new QRadioButton(QStringLiteral("Down"), box);
+    down->setObjectName(QStringLiteral("1008"));
+    auto* buttons = new QHBoxLayout(box);
+    buttons->addWidget(up);
+    buttons->addWidget(down);
+    down->setChecked(true);
+    direction = 0;
+    connect(up, &QRadioButton::clicked, this, [&direction] { direction = 1; });
+    connect(down, &QRadioButton::clicked, this, [&direction] { direction = 0; });
+
+    m_pIgnoreCase = new QCheckBox(QStringLiteral("Ignore case"), this);
+    m_pIgnoreCase->setObjectName(QStringLiteral("1022"));
+    m_pIgnoreCase->setChecked(m_bIgnoreCase != 0);
+
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("1"));
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("2"));
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* options = new QHBoxLayout;
+    options->addWidget(box);
+    options->addWidget(m_pIgnoreCase);
+    auto* left = new QVBoxLayout;
+    left->addLayout(fields);
+    left->addLayout(options);
+    auto* right = new QVBoxLayout;
+    right->addWidget(ok);
+    right->addWidget(cancel);
+    right->addStretch();
+    auto* layout = new QHBoxLayout(this);
+    layout->addLayout(left);
+    layout->addLayout(right);
+    focus->setFocus();
+
+    const int result = RunModal(*this);
+    if (result == QDialog::Accepted)
+        TakeIgnoreCase();
+    return result;
 }
 
 void PatternDialog::accept()
@@ -50,12 +106,12 @@ void PatternDialog::accept()
         QDialog::accept();
 }
 
-PatternFieldPair AddPatternFields(QDialog* dialog, int textId, int hexId, QString& text, QString& hex,
-                                  BYTEPATTERN& pattern, std::function<void()> beforeChange)
+PatternFieldPair AddPatternFields(PatternDialog* dialog, int textId, int hexId, QString& text, QString& hex,
+                                  BYTEPATTERN& pattern)
 {
     PatternFieldPair pair{NewField(dialog, textId, text, kTextFieldChars), NewField(dialog, hexId, hex, kHexFieldChars)};
     QObject::connect(pair.text, &QLineEdit::textEdited, dialog, [=, &text, &hex, &pattern](const QString& typed) {
-        beforeChange();
+        dialog->TakeIgnoreCase();
         std::u16string kept = typed.toStdU16String();
         hex = QString::fromStdU16String(TextToPattern(kept, pattern));
         text = QString::fromStdU16String(kept);
@@ -69,7 +125,7 @@ PatternFieldPair AddPatternFields(QDialog* dialog, int textId, int hexId, QStrin
         Show(pair.hex, hex);
     });
     QObject::connect(pair.hex, &QLineEdit::textEdited, dialog, [=, &text, &hex, &pattern](const QString& typed) {
-        beforeChange();
+        dialog->TakeIgnoreCase();
         const HexFields fields = HexToPattern(typed.toStdU16String(), pattern);
         text = QString::fromStdU16String(fields.text);
         hex = QString::fromStdU16String(fields.hex);
@@ -80,43 +136,3 @@ PatternFieldPair AddPatternFields(QDialog* dialog, int textId, int hexId, QStrin
     return pair;
 }
 
-QGroupBox* NewDirectionBox(QDialog* dialog, int& direction)
-{
-    auto* box = new QGroupBox(QStringLiteral("Direction"), dialog);
-    auto* up = new QRadioButton(QStringLiteral("Up"), box);
-    up->setObjectName(QStringLiteral("1007"));
-    auto* down = new QRadioButton(QStringLiteral("Down"), box);
-    down->setObjectName(QStringLiteral("1008"));
-    auto* row = new QHBoxLayout(box);
-    row->addWidget(up);
-    row->addWidget(down);
-    down->setChecked(true);
-    direction = 0;
-    QObject::connect(up, &QRadioButton::clicked, dialog, [&direction] { direction = 1; });
-    QObject::connect(down, &QRadioButton::clicked, dialog, [&direction] { direction = 0; });
-    return box;
-}
-
-QCheckBox* NewIgnoreCaseBox(QDialog* dialog, int ignoreCase)
-{
-    auto* box = new QCheckBox(QStringLiteral("Ignore case"), dialog);
-    box->setObjectName(QStringLiteral("1022"));
-    box->setChecked(ignoreCase != 0);
-    return box;
-}
-
-QLayout* NewOkCancelColumn(QDialog* dialog)
-{
-    auto* ok = new QPushButton(QStringLiteral("OK"), dialog);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
-    cancel->setObjectName(QStringLiteral("2"));
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    auto* column = new QVBoxLayout;
-    column->addWidget(ok);
-    column->addWidget(cancel);
-    column->addStretch();
-    return column;
-}

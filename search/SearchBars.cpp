@@ -3,6 +3,7 @@
 #include "app/CMainFrame.h"
 #include "app/CommandTable.h"
 #include "search/BarPlacement.h"
+#include "search/PatternFields.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -18,7 +19,7 @@ BarRect ToBarRect(const QRect& r) { return {r.left(), r.top(), r.left() + r.widt
 } // namespace
 
 CSearchBar::CSearchBar(CMainFrame* owner, const QString& caption, int nextCommand, int closeCommand)
-    : QDialog(owner), m_pOwner(owner), m_pRow(new QHBoxLayout(this)), m_nNextCommand(nextCommand),
+    : QDialog(owner, kDialogFrame), m_pOwner(owner), m_pRow(new QHBoxLayout(this)), m_nNextCommand(nextCommand),
       m_nCloseCommand(closeCommand)
 {
     setWindowTitle(caption);
@@ -44,8 +45,12 @@ void CSearchBar::AddButton(int id, const QString& text, int command)
 void CSearchBar::Place()
 {
     adjustSize();
+    // The bar has no frame before it is shown: count the owner's.
+    const QRect owner = m_pOwner->frameGeometry();
+    const QSize frame = owner.size() - m_pOwner->geometry().size();
     const QRect screen = m_pOwner->screen() ? m_pOwner->screen()->geometry() : QRect();
-    const BarPoint p = PlaceBar(ToBarRect(m_pOwner->frameGeometry()), ToBarRect(screen), width(), height());
+    const BarPoint p = PlaceBar(ToBarRect(owner), ToBarRect(screen), width() + frame.width(),
+                                height() + frame.height());
     move(p.left, p.top);
 }
 
