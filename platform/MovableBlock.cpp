@@ -1,7 +1,6 @@
 #include "platform/MovableBlock.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -38,8 +37,21 @@ std::optional<MovableBlock> MovableBlock::Alloc(std::int32_t size)
 
 bool MovableBlock::Resize(std::int32_t newSize)
 {
-    assert(m_locks == 0);
-    if (newSize < 0 || !Reserve(static_cast<std::size_t>(m_size), static_cast<std::size_t>(newSize)))
+    // Checked in every build: a resize under a live Lock would leave its span dangling.
+    if (m_locks != 0 || newSize < 0)
+        return false;
+    if (newSize <= m_size) {
+        g_allocated -= static_cast<std::size_t>(m_size - newSize);
+        std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[std::max<std::int32_t>(newSize, 1)]);
+        // Without memory for an exact copy the old allocation simply stays, longer than needed.
+        if (data) {
+            std::memcpy(data.get(), m_data.get(), static_cast<std::size_t>(newSize));
+            m_data = std::move(data);
+        }
+        m_size = newSize;
+        return true;
+    }
+    if (!Reserve(static_cast<std::size_t>(m_size), static_cast<std::size_t>(newSize)))
         return false;
     std::unique_ptr<std::uint8_t[]> data(new (std::nothrow) std::uint8_t[std::max<std::int32_t>(newSize, 1)]());
     if (!data) {

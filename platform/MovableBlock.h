@@ -14,10 +14,13 @@ public:
     static std::optional<MovableBlock> Alloc(std::int32_t size);
 
     // Keeps the first min(old, new) bytes and zero-fills the rest. On failure
-    // returns false and leaves the block as it was. REQUIRES: not locked.
+    // returns false and leaves the block as it was. A locked block is never
+    // resized (a live span would dangle): that fails too. Shrinking an
+    // unlocked block always succeeds.
     bool Resize(std::int32_t newSize);
 
     std::int32_t Size() const { return m_size; }
+    bool Locked() const { return m_locks > 0; }
 
     // While a Lock object lives the bytes stay where its span points.
     class Lock {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doc/UndoHistory.h"
 #include "platform/CmdTarget.h"
 #include "view/ScrollMath.h"
 
@@ -11,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 class CCalvoraDoc;
@@ -70,6 +72,27 @@ public:
     void OnFindClose();
     void OnReplaceClose();
 
+    // Edit primitives (CCalvoraViewEdit.cpp). Each records its change in this
+    // view's undo history when `record` is set, and notifies the other views.
+    // REQUIRES: 0 <= offset <= size, count >= 0 (and offset + count <= size
+    // for DeleteData). Callers pass the caret as offset.
+    // False, with nothing changed, when the document is read-only or there is
+    // no memory to grow the block.
+    bool InsertData(std::int32_t offset, std::int32_t count, std::uint8_t fill, bool record);
+    // False, with nothing changed, when the document is read-only or, with
+    // `record` set, there is no memory for the copy of the bytes to go.
+    bool DeleteData(std::int32_t offset, std::int32_t count, bool record);
+    // Records a change about to be made at the caret. UNDO_DELETE and
+    // UNDO_BLOCK copy `length` bytes from the caret: 1 when there is no memory
+    // for that (no record is made), else 0.
+    int RecordUndo(std::int32_t length, int kind);
+    void RecordUndoByte(std::uint8_t value);
+
+    void OnEditUndo();
+    void OnUpdateEditUndo(CCmdUI* ui);
+    void OnRedo();
+    void OnUpdateRedo(CCmdUI* ui);
+
     // Whether the caret block is on screen (it may be in its blink's dark phase).
     bool CaretShown() const { return m_bHasCaret && m_caretShown; }
 
@@ -89,6 +112,11 @@ public:
     bool m_bHasCaret = false;
     bool m_bPainted = false;
     bool m_bCaretHidden = false;
+    UndoHistory m_undo;
+    UndoHistory m_redo;
+    std::int32_t m_nUndo = 0;
+    std::int32_t m_nRedo = 0;
+    bool m_bUndoLost = false;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -118,6 +146,18 @@ private:
     // From the caret, stepping over a match that begins there.
     std::int32_t SearchPastCaret(const BYTEPATTERN& pattern, int direction, int ignoreCase);
     void SelectMatch(std::int32_t d, std::int32_t n);
+
+    static std::span<const MessageEntry<CCalvoraView>> EditMessageMap();
+    ByteBuffer Buffer();
+    // After the document's size changed: the view's copy of it, the scroll
+    // range and the top line follow, and the caret and anchor stay on the data.
+    void TakeDocumentSize();
+    void AppendUndo(UNDOREC rec);
+    void AfterChange(std::int32_t offset, bool record);
+    void StepHistory(bool undo);
+    // Whether every change made through the document's other views is undone.
+    bool OtherViewsClean() const;
+    void HandOverHistory();
 
     // The system caret of the platform, drawn by the view.
     void CreateSolidCaret();
