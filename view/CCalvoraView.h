@@ -146,6 +146,14 @@ private:
     // From the caret, stepping over a match that begins there.
     std::int32_t SearchPastCaret(const BYTEPATTERN& pattern, int direction, int ignoreCase);
     void SelectMatch(std::int32_t d, std::int32_t n);
+    // Replaces the find pattern's length of bytes at the caret by the
+    // replacement and selects it. False when it could not: too few bytes
+    // left, or no memory (a deletion may then have been made).
+    bool ReplaceAtCaret();
+    // The next match after the replacement just made, or -1.
+    std::int32_t SearchAfterReplacement();
+    // A caret or anchor left past the last byte goes onto it.
+    void KeepCaretOnData();
 
     static std::span<const MessageEntry<CCalvoraView>> EditMessageMap();
     ByteBuffer Buffer();

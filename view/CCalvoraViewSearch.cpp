@@ -10,6 +10,11 @@
 #include "search/FindPattern.h"
 #include "search/SearchBars.h"
 
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // The bar's window goes later: a close can arrive while one of its own
@@ -99,9 +104,99 @@ void CCalvoraView::OnReplaceNext()
         SelectMatch(d, g_replaceDlg.m_find.length);
 }
 
-void CCalvoraView::OnReplaceOne() {}
+bool CCalvoraView::ReplaceAtCaret()
+{
+    const BYTEPATTERN& replace = g_replaceDlg.m_replace;
+    const std::int32_t n = g_replaceDlg.m_find.length;
+    const std::int32_t r = replace.length;
+    const std::int32_t c = m_lCaret;
+    // The caret may have been moved since the search: stay inside the data.
+    if (n <= 0 || c > m_pDocument->m_lSize - n)
+        return false;
+    if (n == r) {
+        // Without memory for the record the bytes are still replaced; that
+        // change then cannot be undone.
+        RecordUndo(n, UNDO_BLOCK);
+    } else if (!DeleteData(c, n, true)) {
+        return false;
+    } else if (!InsertData(c, r, 0, true)) {
+        m_lAnchor = -1;
+        return false;
+    }
+    if (r > 0) {
+        MovableBlock::Lock lock(*m_pDocument->m_hData);
+        std::memcpy(lock.Bytes().data() + c, replace.bytes, static_cast<std::size_t>(r));
+    }
+    m_lAnchor = c;
+    m_lCaret = c + r;
+    return true;
+}
 
-void CCalvoraView::OnReplaceAll() {}
+std::int32_t CCalvoraView::SearchAfterReplacement()
+{
+    // Up starts before the replaced bytes, so a replacement holding the
+    // pattern is not found again and Replace all always ends.
+    const int direction = g_replaceDlg.m_nDirection;
+    return SearchData(g_replaceDlg.m_find, direction, g_replaceDlg.m_bIgnoreCase,
+                      direction == 0 ? m_lCaret : m_lAnchor - 1);
+}
+
+void CCalvoraView::KeepCaretOnData()
+{
+    const std::int32_t last = m_pDocument->m_lSize - 1;
+    m_lCaret = std::clamp(m_lCaret, 0, std::max(last, 0));
+    // An empty replacement at the end leaves the anchor there too.
+    if (m_lAnchor > last)
+        m_lAnchor = last >= 0 ? last : -1;
+}
+
+void CCalvoraView::OnReplaceOne()
+{
+    if (m_pDocument->m_bReadOnly)
+        return;
+    const bool replaced = ReplaceAtCaret();
+    update();
+    if (!replaced) {
+        KeepCaretOnData();
+        PlaceCaret();
+        return;
+    }
+    m_pDocument->SetModifiedFlag();
+    m_pDocument->UpdateAllViews(this, 0);
+    PlaceCaret();
+    const std::int32_t d = SearchAfterReplacement();
+    if (d >= 0) {
+        SelectMatch(d, g_replaceDlg.m_find.length);
+        return;
+    }
+    KeepCaretOnData();
+    PlaceCaret();
+}
+
+void CCalvoraView::OnReplaceAll()
+{
+    if (m_pDocument->m_bReadOnly)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    bool replaced = false;
+    while (ReplaceAtCaret()) {
+        replaced = true;
+        const std::int32_t d = SearchAfterReplacement();
+        if (d < 0)
+            break;
+        MoveCaretTo(d);
+        m_lAnchor = d + g_replaceDlg.m_find.length - 1;
+    }
+    KeepCaretOnData();
+    QGuiApplication::restoreOverrideCursor();
+    update();
+    if (replaced) {
+        m_pDocument->SetModifiedFlag();
+        m_pDocument->UpdateAllViews(this, 0);
+    }
+    PlaceCaret();
+    OnReplaceClose();
+}
 
 void CCalvoraView::OnFindClose()
 {

@@ -86,9 +86,24 @@ protected:
         ASSERT_FALSE(m_nextDialog) << "the Find dialog did not open";
     }
 
+    void Replace(const QString& find, const QString& replace, bool up = false)
+    {
+        Answer({{1002, find}, {1004, replace}}, up);
+        m_answers = {MbResult::Yes};  // a length warning, if any
+        ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_REPLACE));
+        ASSERT_FALSE(m_nextDialog) << "the Replace dialog did not open";
+    }
+
     static std::pair<std::int32_t, std::int32_t> Selection(CCalvoraView* view)
     {
         return {view->m_lCaret, view->m_lAnchor};
+    }
+
+    QByteArray Bytes() const
+    {
+        CCalvoraDoc* doc = m_app->Documents().at(0);
+        MovableBlock::Lock lock(*doc->m_hData);
+        return QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), doc->m_lSize);
     }
 };
 
@@ -240,4 +255,95 @@ TEST_F(Search, ABarActsOnTheActiveWindow)
     Press(*g_pFindNextDlg, 1);
     EXPECT_EQ(Selection(second), std::make_pair(4, 6)) << "the other window searched with the same pattern";
     EXPECT_EQ(Selection(first), std::make_pair(2, 4));
+}
+
+TEST_F(Search, ReplaceOneWithALongerReplacementUndoesInTwoStepsEach)
+{
+    CCalvoraView* view = Open("ab-ab-ab");
+    Replace("ab", "XYZ");
+    EXPECT_EQ(Selection(view), std::make_pair(0, 1));
+    ASSERT_TRUE(g_pReplaceNextDlg);
+
+    Press(*g_pReplaceNextDlg, 1014);
+    EXPECT_EQ(Bytes(), "XYZ-ab-ab");
+    EXPECT_EQ(Selection(view), std::make_pair(4, 5)) << "the next match is selected";
+    EXPECT_EQ(view->m_nUndo, 2);
+    EXPECT_TRUE(m_app->Documents().at(0)->IsModified());
+
+    // The step works at the caret, wherever the user put it.
+    view->m_lCaret = 3;
+    view->m_lAnchor = -1;
+    Press(*g_pReplaceNextDlg, 1014);
+    EXPECT_EQ(Bytes(), "XYZXYZb-ab");
+    EXPECT_EQ(Selection(view), std::make_pair(8, 9));
+    Press(*g_pReplaceNextDlg, 1014);
+    EXPECT_EQ(Bytes(), "XYZXYZb-XYZ");
+    EXPECT_EQ(Selection(view), std::make_pair(10, 8)) << "no match left: the caret goes onto the last byte";
+
+    Press(*g_pReplaceNextDlg, 1014);
+    EXPECT_EQ(Bytes(), "XYZXYZb-XYZ") << "fewer bytes than the pattern left: refused";
+    EXPECT_EQ(view->m_nUndo, 6);
+
+    for (const char* expected : {"XYZXYZb-", "XYZXYZb-ab", "XYZb-ab", "XYZ-ab-ab", "-ab-ab", "ab-ab-ab"}) {
+        m_app->m_pMainWnd->ExecuteCommand(ID_EDIT_UNDO);
+        EXPECT_EQ(Bytes(), expected);
+    }
+    EXPECT_FALSE(m_app->Documents().at(0)->IsModified());
+
+    Replace("-ab", "=AB");
+    Press(*g_pReplaceNextDlg, 1014);
+    EXPECT_EQ(Bytes(), "ab=AB-ab");
+    EXPECT_EQ(view->m_nUndo, 1) << "a same-length replacement is one step";
+    m_app->m_pMainWnd->ExecuteCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(Bytes(), "ab-ab-ab");
+}
+
+TEST_F(Search, ReplaceAllGoesFromTheSelectedMatchToTheEnd)
+{
+    struct Case {
+        const char* name;
+        QByteArray data;
+        std::int32_t caret;
+        QString find;
+        QString replace;
+        bool up;
+        QByteArray expected;
+        std::pair<std::int32_t, std::int32_t> selection;
+    };
+    const Case cases[] = {
+        {"down from the middle", "ab.ab.ab.ab", 3, "ab", "xyz", false, "ab.xyz.xyz.xyz", {14 - 1, 11}},
+        {"up from the middle", "ab.ab.ab.ab", 6, "ab", "ABab", true, "ABab.ABab.ABab.ab", {4, 0}},
+        {"replacement holding the pattern, down", "aaa", 0, "a", "aa", false, "aaaaaa", {5, 4}},
+        {"shorter replacement", "abcabc", 0, "bc", "", false, "aa", {1, 1}},
+    };
+    for (const Case& c : cases) {
+        CCalvoraView* view = Open(c.data, QString::fromLatin1(c.name) + ".bin");
+        view->m_lCaret = c.caret;
+        Replace(c.find, c.replace, c.up);
+        ASSERT_TRUE(g_pReplaceNextDlg) << c.name;
+        Press(*g_pReplaceNextDlg, 1015);
+        CCalvoraDoc* doc = view->GetDocument();
+        MovableBlock::Lock lock(*doc->m_hData);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), doc->m_lSize), c.expected)
+            << c.name;
+        EXPECT_EQ(Selection(view), c.selection) << c.name;
+        EXPECT_FALSE(g_pReplaceNextDlg) << c.name << ": the bar closes";
+    }
+}
+
+TEST_F(Search, ReplaceDoesNothingInAReadOnlyDocument)
+{
+    CCalvoraView* view = Open("abc");
+    Replace("b", "x");
+    view->GetDocument()->m_bReadOnly = true;
+    CCmdUI ui(ID_REPLACE);
+    m_app->m_pMainWnd->UpdateCommand(ui);
+    EXPECT_FALSE(ui.m_bEnabled);
+    Press(*g_pReplaceNextDlg, 1014);
+    Press(*g_pReplaceNextDlg, 1015);
+    EXPECT_EQ(Bytes(), "abc");
+    EXPECT_TRUE(g_pReplaceNextDlg);
+    Press(*g_pReplaceNextDlg, 2);
+    Pump();
+    EXPECT_FALSE(g_pReplaceNextDlg);
 }
