@@ -1,7 +1,6 @@
 #include "search/CReplaceDlg.h"
 
-#include "app/CCalvoraApp.h"
-#include "platform/MessageBox.h"
+#include "app/LengthWarning.h"
 #include "search/PatternFields.h"
 
 #include <QGridLayout>
@@ -11,11 +10,6 @@
 CReplaceDlg g_replaceDlg;
 
 namespace {
-
-const char* const kInsertWarning = "Inserting bytes into a binary file may cause errors in the\n"
-                                   "application that uses this file. Proceed with inserting?";
-const char* const kDeleteWarning = "Deleting bytes from a binary file may cause errors in the\n"
-                                   "application that uses this file. Proceed with deleting?";
 
 void AddRow(QGridLayout* grid, int row, const QString& label, QLineEdit* edit)
 {
@@ -45,13 +39,9 @@ int CReplaceDlg::DoModal(QWidget* parent)
 
 bool CReplaceDlg::OnOK(QWidget* dialog) const
 {
-    const char* warning = nullptr;
-    if (m_find.length < m_replace.length && AfxGetApp()->m_bWarnInsert)
-        warning = kInsertWarning;
-    else if (m_replace.length < m_find.length && AfxGetApp()->m_bWarnDelete)
-        warning = kDeleteWarning;
-    if (!warning)
-        return true;
-    return ShowMessageBox({dialog, QString::fromLatin1(warning), QStringLiteral("Warning"), MbButtons::YesNo,
-                           MbIcon::Question}) == MbResult::Yes;
+    if (m_find.length < m_replace.length)
+        return ConfirmLengthChange(dialog, LengthChange::Insert);
+    if (m_replace.length < m_find.length)
+        return ConfirmLengthChange(dialog, LengthChange::Delete);
+    return true;
 }

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -20,6 +21,7 @@ class CHexFrame;
 class QPainter;
 class QScrollBar;
 struct BYTEPATTERN;
+struct ByteRange;
 struct HexLayout;
 
 // The pending first hex digit of typing, shared by every view.
@@ -92,6 +94,17 @@ public:
     void OnUpdateEditUndo(CCmdUI* ui);
     void OnRedo();
     void OnUpdateRedo(CCmdUI* ui);
+    void OnEditCopy();
+    void OnUpdateEditCopy(CCmdUI* ui);
+    void OnEditCut();
+    void OnUpdateEditCut(CCmdUI* ui);
+    void OnEditPaste();
+    void OnUpdateEditPaste(CCmdUI* ui);
+    void OnDeleteKey();
+    void OnInsertBytes();
+    void OnDeleteBytes();
+    // Delete key, Insert bytes and Delete bytes: enabled unless read-only.
+    void OnUpdateEditable(CCmdUI* ui);
 
     // Whether the caret block is on screen (it may be in its blink's dark phase).
     bool CaretShown() const { return m_bHasCaret && m_caretShown; }
@@ -152,8 +165,6 @@ private:
     bool ReplaceAtCaret();
     // The next match after the replacement just made, or -1.
     std::int32_t SearchAfterReplacement();
-    // A caret or anchor left past the last byte goes onto it.
-    void KeepCaretOnData();
 
     static std::span<const MessageEntry<CCalvoraView>> EditMessageMap();
     ByteBuffer Buffer();
@@ -166,6 +177,14 @@ private:
     // Whether every change made through the document's other views is undone.
     bool OtherViewsClean() const;
     void HandOverHistory();
+    // Puts the selection on the clipboard; without memory for the block, nothing.
+    void CopySelection();
+    // The selected run, kept within the document's bytes.
+    std::optional<ByteRange> SelectionInData() const;
+    // Asks the question before a change of the file's length: true for Yes.
+    bool ConfirmLengthChange(int stringId);
+    // A removal that reached the end leaves the caret on the last byte.
+    void KeepCaretOnData();
 
     // The system caret of the platform, drawn by the view.
     void CreateSolidCaret();

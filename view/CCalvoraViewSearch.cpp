@@ -127,7 +127,8 @@ bool CCalvoraView::ReplaceAtCaret()
         MovableBlock::Lock lock(*m_pDocument->m_hData);
         std::memcpy(lock.Bytes().data() + c, replace.bytes, static_cast<std::size_t>(r));
     }
-    m_lAnchor = c;
+    // An empty replacement at the end leaves nothing at c to anchor on.
+    m_lAnchor = std::min(c, m_pDocument->m_lSize - 1);
     m_lCaret = c + r;
     return true;
 }
@@ -139,15 +140,6 @@ std::int32_t CCalvoraView::SearchAfterReplacement()
     const int direction = g_replaceDlg.m_nDirection;
     return SearchData(g_replaceDlg.m_find, direction, g_replaceDlg.m_bIgnoreCase,
                       direction == 0 ? m_lCaret : m_lAnchor - 1);
-}
-
-void CCalvoraView::KeepCaretOnData()
-{
-    const std::int32_t last = m_pDocument->m_lSize - 1;
-    m_lCaret = std::clamp(m_lCaret, 0, std::max(last, 0));
-    // An empty replacement at the end leaves the anchor there too.
-    if (m_lAnchor > last)
-        m_lAnchor = last >= 0 ? last : -1;
 }
 
 void CCalvoraView::OnReplaceOne()
