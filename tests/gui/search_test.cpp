@@ -99,9 +99,10 @@ protected:
         return {view->m_lCaret, view->m_lAnchor};
     }
 
-    QByteArray Bytes() const
+    QByteArray Bytes(CCalvoraDoc* doc = nullptr) const
     {
-        CCalvoraDoc* doc = m_app->Documents().at(0);
+        if (!doc)
+            doc = m_app->Documents().at(0);
         MovableBlock::Lock lock(*doc->m_hData);
         return QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), doc->m_lSize);
     }
@@ -322,10 +323,7 @@ TEST_F(Search, ReplaceAllGoesFromTheSelectedMatchToTheEnd)
         Replace(c.find, c.replace, c.up);
         ASSERT_TRUE(g_pReplaceNextDlg) << c.name;
         Press(*g_pReplaceNextDlg, 1015);
-        CCalvoraDoc* doc = view->GetDocument();
-        MovableBlock::Lock lock(*doc->m_hData);
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), doc->m_lSize), c.expected)
-            << c.name;
+        EXPECT_EQ(Bytes(view->GetDocument()), c.expected) << c.name;
         EXPECT_EQ(Selection(view), c.selection) << c.name;
         EXPECT_FALSE(g_pReplaceNextDlg) << c.name << ": the bar closes";
     }
@@ -346,4 +344,21 @@ TEST_F(Search, ReplaceDoesNothingInAReadOnlyDocument)
     Press(*g_pReplaceNextDlg, 2);
     Pump();
     EXPECT_FALSE(g_pReplaceNextDlg);
+}
+
+TEST_F(Search, AReplacementThatCannotGrowTheFileStopsAfterTheDeletion)
+{
+    CCalvoraView* view = Open("ab-ab");
+    Replace("ab", "abcdef");
+    for (int button : {1014, 1015}) {
+        // Room for the document and the copy of the deleted bytes, not for growing.
+        MovableBlock::SetAllocationLimit(8);
+        Press(*g_pReplaceNextDlg, button);
+        MovableBlock::SetAllocationLimit(std::nullopt);
+        EXPECT_EQ(Bytes(), "-ab") << button << ": nothing written past the end of the block";
+        EXPECT_EQ(Selection(view), std::make_pair(0, -1)) << button;
+        m_app->m_pMainWnd->ExecuteCommand(ID_EDIT_UNDO);
+        EXPECT_EQ(Bytes(), "ab-ab") << button << ": the deletion that was made can be undone";
+    }
+    EXPECT_FALSE(g_pReplaceNextDlg) << "Replace all closed the bar all the same";
 }
