@@ -38,6 +38,8 @@ public:
     // The five default-font values as one description.
     FontDesc DefaultFontDesc() const;
     void SetDefaultFontDesc(const FontDesc& desc);
+    // The clipboard format of our own, by name, so other programs can share it.
+    const QString m_cfBinaryData = QStringLiteral("Binary Data");
     CMainFrame* m_pMainWnd = nullptr;
 
     // Opens a file in a new document window, or activates the window of the

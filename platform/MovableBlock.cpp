@@ -84,28 +84,35 @@ std::optional<MovableBlock> MovableBlock::Alloc(std::int32_t size)
 
 bool MovableBlock::Resize(std::int32_t newSize)
 {
-    if (m_locks != 0 || newSize < 0
-        || !Reserve(static_cast<std::size_t>(m_size), static_cast<std::size_t>(newSize)))
+    if (m_locks != 0 || newSize < 0)
         return false;
+    // A shrink is never refused, whatever the limit.
+    if (newSize < m_size)
+        g_allocated -= static_cast<std::size_t>(m_size - newSize);
+    else if (!Reserve(static_cast<std::size_t>(m_size), static_cast<std::size_t>(newSize)))
+        return false;
+    const std::size_t oldMapped = m_mapped;
     const std::size_t mapped = MappedLength(newSize);
     if (mapped != m_mapped) {
         void* data = mremap(m_data, m_mapped, mapped, MREMAP_MAYMOVE);
-        if (data == MAP_FAILED) {
+        if (data != MAP_FAILED) {
+            m_data = static_cast<std::uint8_t*>(data);
+            if (mapped > m_mapped)
+                AskForHugePages(m_data, mapped);
+            m_mapped = mapped;
+        } else if (newSize > m_size) {
             Reserve(static_cast<std::size_t>(newSize), static_cast<std::size_t>(m_size));
             return false;
         }
-        m_data = static_cast<std::uint8_t*>(data);
-        if (mapped > m_mapped)
-            AskForHugePages(m_data, mapped);
+        // A shrink that cannot unmap keeps its pages, longer than needed.
     }
     // New pages come zeroed; the tail of the old last page may still hold
     // bytes cut off by an earlier shrink.
     if (newSize > m_size) {
-        const std::size_t end = std::min(static_cast<std::size_t>(newSize), m_mapped);
+        const std::size_t end = std::min(static_cast<std::size_t>(newSize), oldMapped);
         if (end > static_cast<std::size_t>(m_size))
             std::memset(m_data + m_size, 0, end - static_cast<std::size_t>(m_size));
     }
-    m_mapped = mapped;
     m_size = newSize;
     return true;
 }

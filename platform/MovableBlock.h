@@ -15,7 +15,7 @@ public:
     // Keeps the first min(old, new) bytes and zero-fills the rest, without
     // copying the bytes kept. On failure returns false and leaves the block as
     // it was. A locked block is never resized (a live span would dangle):
-    // that fails too.
+    // that fails too. Shrinking an unlocked block always succeeds.
     bool Resize(std::int32_t newSize);
 
     std::int32_t Size() const { return m_size; }
