@@ -2,6 +2,7 @@
 // their throughputs in one run are what counts, not the absolute figures.
 #include "doc/CCalvoraDoc.h"
 #include "platform/WholeFile.h"
+#include "search/FindPattern.h"
 
 #include <benchmark/benchmark.h>
 
@@ -52,6 +53,73 @@ void ReadAll(int fd, char* data, std::int64_t size)
             std::abort();
         done += got;
     }
+}
+
+// Random bytes held in memory, made once per size.
+const std::vector<std::uint8_t>& RandomBytes(std::int64_t mib)
+{
+    static std::map<std::int64_t, std::vector<std::uint8_t>> made;
+    auto& bytes = made[mib];
+    if (bytes.empty()) {
+        bytes.resize(static_cast<std::size_t>(mib * kMiB));
+        std::mt19937_64 random(7);
+        for (std::size_t i = 0; i < bytes.size(); i += 8) {
+            const std::uint64_t word = random();
+            std::memcpy(bytes.data() + i, &word, 8);
+        }
+    }
+    return bytes;
+}
+
+// A pattern of `length` bytes absent from the data, whose first byte occurs
+// there. Under Ignore case too: a 16-byte one is never met by chance.
+std::vector<std::uint8_t> AbsentPattern(const std::vector<std::uint8_t>& data, std::int32_t length)
+{
+    std::mt19937 random(length);
+    for (;;) {
+        std::vector<std::uint8_t> pattern(static_cast<std::size_t>(length));
+        for (auto& b : pattern)
+            b = static_cast<std::uint8_t>(random());
+        // A letter, so that Ignore case has both of its cases to look for.
+        pattern[0] = 'k';
+        if (!memmem(data.data(), data.size(), pattern.data(), pattern.size()))
+            return pattern;
+    }
+}
+
+constexpr std::int64_t kFindMiB = 1024;
+
+void FindBench(benchmark::State& state, int direction, int ignoreCase)
+{
+    const auto& data = RandomBytes(kFindMiB);
+    const auto n = static_cast<std::int32_t>(state.range(0));
+    const auto pattern = AbsentPattern(data, n);
+    const auto size = static_cast<std::int32_t>(data.size());
+    for (auto _ : state) {
+        const std::int32_t at = FindPattern(pattern.data(), n, data.data(), size, direction, ignoreCase,
+                                            direction == 0 ? 0 : size);
+        if (at != -1)
+            state.SkipWithError("the pattern was found");
+        benchmark::DoNotOptimize(at);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
+}
+
+void BM_Find(benchmark::State& state) { FindBench(state, 0, 0); }
+void BM_FindIgnoreCase(benchmark::State& state) { FindBench(state, 0, 1); }
+void BM_FindUp(benchmark::State& state) { FindBench(state, 1, 0); }
+
+void BM_MemmemBaseline(benchmark::State& state)
+{
+    const auto& data = RandomBytes(kFindMiB);
+    const auto pattern = AbsentPattern(data, static_cast<std::int32_t>(state.range(0)));
+    for (auto _ : state) {
+        const void* at = memmem(data.data(), data.size(), pattern.data(), pattern.size());
+        if (at)
+            state.SkipWithError("the pattern was found");
+        benchmark::DoNotOptimize(at);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
 
 void BM_Load(benchmark::State& state)
@@ -129,6 +197,10 @@ void BM_MemmoveBaseline(benchmark::State& state)
 BENCHMARK(BM_Load)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadBaseline)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadTouchedBaseline)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Find)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemmemBaseline)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindIgnoreCase)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindUp)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBaseline)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemmoveBaseline)->Arg(1024)->Unit(benchmark::kMillisecond);
 

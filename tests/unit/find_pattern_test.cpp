@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -57,6 +59,56 @@ TEST(FindPattern, Cases)
                               static_cast<std::int32_t>(c.data.size()), c.direction, c.ignoreCase, c.start),
                   c.expected)
             << c.name;
+    }
+}
+
+// The straight scan: each candidate one byte apart, first byte then the rest.
+std::int32_t ScanOneByOne(const std::vector<std::uint8_t>& pattern, const std::vector<std::uint8_t>& data,
+                          int direction, int ignoreCase, std::int32_t start)
+{
+    const auto n = static_cast<std::int32_t>(pattern.size());
+    const auto size = static_cast<std::int32_t>(data.size());
+    const auto at = [&](std::int32_t q) {
+        return q >= 0 && q + n <= size && MatchAt(data.data() + q, pattern.data(), n, ignoreCase);
+    };
+    if (direction == kDown) {
+        for (std::int32_t q = start < 0 ? 0 : start; q + n <= size; ++q)
+            if (at(q))
+                return q;
+    } else {
+        for (std::int32_t q = start > size - n ? size - n : start; q >= 0; --q)
+            if (at(q))
+                return q;
+    }
+    return -1;
+}
+
+// Long data from a small alphabet of both cases, so that the 64-byte rounds
+// meet many candidates, matches at their edges and near both ends.
+TEST(FindPattern, SameResultsAsTheStraightScan)
+{
+    std::mt19937 random(7);
+    const std::uint8_t alphabet[] = {'a', 'A', 'b', 'B', 0xE1, 0xC1, '[', '{'};
+    const auto pick = [&] { return alphabet[random() % sizeof alphabet]; };
+    for (int round = 0; round < 400; ++round) {
+        std::vector<std::uint8_t> data(random() % 300);
+        for (auto& b : data)
+            b = random() % 4 ? pick() : static_cast<std::uint8_t>(random());
+        std::vector<std::uint8_t> pattern(1 + random() % 5);
+        for (auto& b : pattern)
+            b = pick();
+        const auto size = static_cast<std::int32_t>(data.size());
+        for (int direction : {kDown, kUp}) {
+            for (int ignoreCase : {0, 1}) {
+                for (std::int32_t start = -1; start <= size + 1; start += 1 + static_cast<std::int32_t>(random() % 7)) {
+                    ASSERT_EQ(FindPattern(pattern.data(), static_cast<std::int32_t>(pattern.size()), data.data(), size,
+                                          direction, ignoreCase, start),
+                              ScanOneByOne(pattern, data, direction, ignoreCase, start))
+                        << "round " << round << " direction " << direction << " ignore case " << ignoreCase
+                        << " start " << start;
+                }
+            }
+        }
     }
 }
 
