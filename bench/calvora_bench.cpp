@@ -1,12 +1,21 @@
 // Each benchmark sits beside the baseline it is judged against; the ratios of
 // their throughputs in one run are what counts, not the absolute figures.
+#include "app/CCalvoraApp.h"
+#include "app/CMainFrame.h"
 #include "doc/CCalvoraDoc.h"
+#include "platform/MessageBox.h"
 #include "platform/WholeFile.h"
+#include "search/CReplaceDlg.h"
 #include "search/FindPattern.h"
+#include "tests/RunFolders.h"
+#include "view/CCalvoraView.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QFile>
+#include <QMdiArea>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <cstring>
@@ -22,14 +31,49 @@ namespace {
 
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 
+std::unique_ptr<CCalvoraApp> g_app;
+
+// The running program, started on first use, with its main window.
+CCalvoraApp& App()
+{
+    if (!g_app) {
+        g_app = std::make_unique<CCalvoraApp>();
+        if (!g_app->InitInstance({}))
+            std::abort();
+    }
+    return *g_app;
+}
+
+// A document window on the file; nullptr when it did not open.
+CCalvoraView* OpenView(const std::string& path)
+{
+    App().OpenDocumentFile(QString::fromStdString(path));
+    QApplication::processEvents();
+    return App().m_pMainWnd->ActiveView();
+}
+
+void CloseAll()
+{
+    for (CCalvoraDoc* doc : App().Documents())
+        doc->SetModifiedFlag(false);
+    App().m_pMainWnd->MdiArea()->closeAllSubWindows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+}
+
+std::string TempPath(const std::string& name)
+{
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp ? tmp : "/tmp") + "/" + name;
+}
+
 // A file of random bytes in the temporary folder, made once per size.
 const std::string& BenchFile(std::int64_t mib)
 {
     static std::map<std::int64_t, std::string> files;
     auto& path = files[mib];
     if (path.empty()) {
-        const char* tmp = std::getenv("TMPDIR");
-        path = std::string(tmp ? tmp : "/tmp") + "/calvora_bench_" + std::to_string(mib) + ".bin";
+        path = TempPath("calvora_bench_" + std::to_string(mib) + ".bin");
         std::vector<std::uint8_t> chunk(static_cast<std::size_t>(kMiB));
         std::mt19937_64 random(42);
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -122,6 +166,81 @@ void BM_MemmemBaseline(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
 
+BYTEPATTERN PatternOf(const std::vector<std::uint8_t>& bytes)
+{
+    BYTEPATTERN p{};
+    std::copy(bytes.begin(), bytes.end(), p.bytes);
+    p.length = static_cast<std::int32_t>(bytes.size());
+    return p;
+}
+
+// Replace all on the real view and document: a 4-byte pattern by a 5-byte
+// one, range(0) matches spread over 64 MiB, from the first match Down.
+void BM_ReplaceAll(benchmark::State& state)
+{
+    std::vector<std::uint8_t> data = RandomBytes(64);
+    const auto size = static_cast<std::int32_t>(data.size());
+    const auto matches = static_cast<std::int32_t>(state.range(0));
+    const auto find = AbsentPattern(data, 4);
+    for (std::int32_t i = 0; i < matches; ++i)
+        std::copy(find.begin(), find.end(), data.begin() + static_cast<std::ptrdiff_t>(i) * (size / matches));
+    std::int32_t found = 0;
+    for (std::int32_t q = 0; (q = FindPattern(find.data(), 4, data.data(), size, 0, 0, q)) >= 0; q += 4)
+        ++found;
+    if (found != matches) {
+        state.SkipWithError("the pattern occurs by chance");
+        return;
+    }
+    const std::string path = TempPath("calvora_bench_replace.bin");
+    {
+        QFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::WriteOnly) || file.write(reinterpret_cast<const char*>(data.data()), size) != size)
+            std::abort();
+    }
+    CCalvoraView* view = OpenView(path);
+    CCalvoraDoc* doc = view->GetDocument();
+    g_replaceDlg.m_find = PatternOf(find);
+    g_replaceDlg.m_replace = PatternOf({'r', 'e', 'p', 'l', '!'});
+    g_replaceDlg.m_nDirection = 0;
+    g_replaceDlg.m_bIgnoreCase = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (doc->m_lSize != size) {
+            doc->m_hData->Resize(size);
+            MovableBlock::Lock lock(*doc->m_hData);
+            std::copy(data.begin(), data.end(), lock.Bytes().begin());
+            doc->m_lSize = size;
+        }
+        view->OnUpdate(nullptr, 0);
+        view->m_undo = UndoHistory{};
+        view->m_nUndo = 0;
+        view->m_bUndoLost = false;
+        view->MoveCaretTo(0);
+        view->m_lAnchor = 3;
+        state.ResumeTiming();
+        view->OnReplaceAll();
+    }
+    if (doc->m_lSize != size + matches)
+        state.SkipWithError("not every match was replaced");
+    CloseAll();
+    std::remove(path.c_str());
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+// One byte in and out again at the start of a 1 GiB document.
+void BM_InsertAtStart(benchmark::State& state)
+{
+    CCalvoraView* view = OpenView(BenchFile(state.range(0)));
+    const std::int64_t size = view->GetDocument()->m_lSize;
+    view->MoveCaretTo(0);
+    for (auto _ : state) {
+        if (!view->InsertData(0, 1, 0, true) || !view->DeleteData(0, 1, true))
+            state.SkipWithError("the edit failed");
+    }
+    CloseAll();
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
 void BM_Load(benchmark::State& state)
 {
     const std::string& path = BenchFile(state.range(0));
@@ -201,7 +320,30 @@ BENCHMARK(BM_Find)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemmemBaseline)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindIgnoreCase)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindUp)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceAll)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBaseline)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertAtStart)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemmoveBaseline)->Arg(1024)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    // Bench files stay in TMPDIR; the program's own files go to a folder of this run.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 2;
+    UseRunFolders(home, {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"});
+    QApplication application(argc, argv);
+    SetMessageBoxHandler([](const MessageBoxRequest&) { return MbResult::No; });
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_app) {
+        g_app->m_pMainWnd->close();
+        QApplication::processEvents();
+        g_app->ExitInstance();
+        g_app.reset();
+    }
+    return 0;
+}

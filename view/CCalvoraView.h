@@ -24,6 +24,10 @@ struct BYTEPATTERN;
 struct ByteRange;
 struct HexLayout;
 
+// Test seam: Replace all goes one match at a time, the outcome that the
+// one-pass path must have.
+extern bool g_bReplaceAllStepwise;
+
 // The pending first hex digit of typing, shared by every view.
 extern bool g_bNibblePending;
 extern std::int32_t g_lNibbleOffset;
@@ -177,6 +181,13 @@ private:
     bool ReplaceAtCaret();
     // The next match after the replacement just made, or -1.
     std::int32_t SearchAfterReplacement();
+    // Replace all one match at a time; true when a replacement was made.
+    bool ReplaceAllStepwise();
+    // Replace all in one pass with the same outcome; nullopt, with nothing
+    // changed, when that pass cannot have the memory it needs.
+    std::optional<bool> ReplaceAllAtOnce();
+    // Lets the other views see the document pass through a smaller size.
+    void NotifyThroughSize(std::int32_t smallest);
 
     static std::span<const MessageEntry<CCalvoraView>> EditMessageMap();
     ByteBuffer Buffer();

@@ -8,12 +8,16 @@
 #include "search/CFindDlg.h"
 #include "search/CReplaceDlg.h"
 #include "search/FindPattern.h"
+#include "search/ReplaceAll.h"
 #include "search/SearchBars.h"
+#include "view/HexLayout.h"
 
 #include <QGuiApplication>
 
 #include <algorithm>
 #include <cstring>
+
+bool g_bReplaceAllStepwise = false;
 
 namespace {
 
@@ -139,7 +143,7 @@ std::int32_t CCalvoraView::SearchAfterReplacement()
     // pattern is not found again and Replace all always ends.
     const int direction = g_replaceDlg.m_nDirection;
     return SearchData(g_replaceDlg.m_find, direction, g_replaceDlg.m_bIgnoreCase,
-                      direction == 0 ? m_lCaret : m_lAnchor - 1);
+                      direction == 0 ? m_lCaret : m_lCaret - g_replaceDlg.m_replace.length - 1);
 }
 
 void CCalvoraView::OnReplaceOne()
@@ -170,15 +174,10 @@ void CCalvoraView::OnReplaceAll()
     if (m_pDocument->m_bReadOnly)
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    bool replaced = false;
-    while (ReplaceAtCaret()) {
-        replaced = true;
-        const std::int32_t d = SearchAfterReplacement();
-        if (d < 0)
-            break;
-        MoveCaretTo(d);
-        m_lAnchor = d + g_replaceDlg.m_find.length - 1;
-    }
+    std::optional<bool> replacedAtOnce;
+    if (!g_bReplaceAllStepwise)
+        replacedAtOnce = ReplaceAllAtOnce();
+    const bool replaced = replacedAtOnce ? *replacedAtOnce : ReplaceAllStepwise();
     KeepCaretOnData();
     QGuiApplication::restoreOverrideCursor();
     update();
@@ -188,6 +187,82 @@ void CCalvoraView::OnReplaceAll()
     }
     PlaceCaret();
     OnReplaceClose();
+}
+
+bool CCalvoraView::ReplaceAllStepwise()
+{
+    bool replaced = false;
+    while (ReplaceAtCaret()) {
+        replaced = true;
+        const std::int32_t d = SearchAfterReplacement();
+        if (d < 0)
+            break;
+        MoveCaretTo(d);
+        m_lAnchor = d + g_replaceDlg.m_find.length - 1;
+    }
+    return replaced;
+}
+
+std::optional<bool> CCalvoraView::ReplaceAllAtOnce()
+{
+    const BYTEPATTERN& find = g_replaceDlg.m_find;
+    const BYTEPATTERN& replace = g_replaceDlg.m_replace;
+    const std::int32_t n = find.length;
+    const std::int32_t r = replace.length;
+    // The view scrolls as it would have on the way: to each match that is
+    // not shown, and into the data at every change of size.
+    HexLayout layout = Layout();
+    const int b = m_nBytesPerLine;
+    std::int32_t size = m_lDataSize;
+    bool first = true;
+    const auto follow = [&](std::int32_t c) {
+        if (!first && b != 0 && !layout.InView(c))
+            layout.top = TopForOffset(c, b, size);
+        first = false;
+        if (n != r) {
+            layout.top = ResizedTop(layout.top, b, b, size - n);
+            size += r - n;
+            layout.top = ResizedTop(layout.top, b, b, size);
+        }
+    };
+    const std::int32_t sizeBefore = m_pDocument->m_lSize;
+    auto outcome = ::ReplaceAllAtOnce(
+        Buffer(),
+        {{find.bytes, static_cast<std::size_t>(std::max(n, 0))},
+         {replace.bytes, static_cast<std::size_t>(std::max(r, 0))},
+         g_replaceDlg.m_nDirection,
+         g_replaceDlg.m_bIgnoreCase},
+        m_lCaret, follow);
+    if (!outcome)
+        return std::nullopt;
+    if (outcome->replacements == 0)
+        return false;
+    for (UNDOREC& rec : outcome->records)
+        AppendUndo(std::move(rec));
+    if (outcome->recordsMade > kHistorySize)
+        m_bUndoLost = true;
+    m_lTop = layout.top;
+    if (n != r) {
+        if (g_bNibblePending && std::min(m_lCaret, outcome->last) <= g_lNibbleOffset)
+            g_bNibblePending = false;
+        // The smallest size was right after the first deletion or before the last insertion.
+        NotifyThroughSize(std::min(sizeBefore - n, m_pDocument->m_lSize - r));
+        TakeDocumentSize();
+    }
+    SetScrollPos(m_lTop / m_nScrollScale);
+    m_lAnchor = std::min(outcome->last, m_pDocument->m_lSize - 1);
+    m_lCaret = outcome->last + r;
+    return true;
+}
+
+void CCalvoraView::NotifyThroughSize(std::int32_t smallest)
+{
+    // Replacing one at a time, each other view kept its caret, anchor and top
+    // within every size on the way; the smallest is the one that counted.
+    const std::int32_t size = m_pDocument->m_lSize;
+    m_pDocument->m_lSize = smallest;
+    m_pDocument->UpdateAllViews(this, 0);
+    m_pDocument->m_lSize = size;
 }
 
 void CCalvoraView::OnFindClose()

@@ -6,15 +6,21 @@
 #include "doc/CCalvoraDoc.h"
 #include "search/CFindDlg.h"
 #include "search/CReplaceDlg.h"
+#include "search/FindPattern.h"
 #include "search/SearchBars.h"
 #include "view/CCalvoraView.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+
+#include <array>
+#include <random>
+#include <tuple>
 
 namespace {
 
@@ -316,6 +322,8 @@ TEST_F(Search, ReplaceAllGoesFromTheSelectedMatchToTheEnd)
         {"up from the middle", "ab.ab.ab.ab", 6, "ab", "ABab", true, "ABab.ABab.ABab.ab", {4, 0}},
         {"replacement holding the pattern, down", "aaa", 0, "a", "aa", false, "aaaaaa", {5, 4}},
         {"shorter replacement", "abcabc", 0, "bc", "", false, "aa", {1, 1}},
+        {"up, matches running into the replacements", "aaab", 2, "ab", "b", true, "b", {0, 0}},
+        {"up, deleting up to the last byte", "aaa", 2, "a", "", true, "", {0, -1}},
     };
     for (const Case& c : cases) {
         CCalvoraView* view = Open(c.data, QString::fromLatin1(c.name) + ".bin");
@@ -361,4 +369,118 @@ TEST_F(Search, AReplacementThatCannotGrowTheFileStopsAfterTheDeletion)
         EXPECT_EQ(Bytes(), "ab-ab") << button << ": the deletion that was made can be undone";
     }
     EXPECT_FALSE(g_pReplaceNextDlg) << "Replace all closed the bar all the same";
+}
+
+namespace {
+
+// What Replace all leaves behind, in the acting window and in a second one.
+struct ReplaceAllEnd {
+    QByteArray bytes;
+    std::int32_t caret, anchor, top, dataSize, undoCount, redoCount;
+    bool undoLost, modified;
+    std::vector<std::tuple<int, std::int32_t, std::int32_t, QByteArray>> undo;
+    std::int32_t otherCaret, otherAnchor, otherTop;
+
+    bool operator==(const ReplaceAllEnd&) const = default;
+};
+
+QByteArray Saved(const UNDOREC& rec)
+{
+    if (!rec.saved)
+        return "(none)";
+    MovableBlock::Lock lock(const_cast<MovableBlock&>(*rec.saved));
+    return QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), lock.Bytes().size());
+}
+
+BYTEPATTERN PatternOf(const QByteArray& bytes)
+{
+    BYTEPATTERN p{};
+    std::copy(bytes.begin(), bytes.end(), p.bytes);
+    p.length = static_cast<std::int32_t>(bytes.size());
+    return p;
+}
+
+} // namespace
+
+// Random data of a few letters in both cases, so that matches overlap, run
+// into earlier replacements Up, and fold under Ignore case; histories that
+// start empty, part full or full.
+TEST_F(Search, ReplaceAllInOnePassEndsAsReplacingOneAtATime)
+{
+    std::mt19937 random(11);
+    const auto letters = [&](std::size_t length) {
+        QByteArray text;
+        while (static_cast<std::size_t>(text.size()) < length)
+            text += "aAbB"[random() % 4];
+        return text;
+    };
+    Start();
+    for (int round = 0; round < 60; ++round) {
+        // Long data in the rounds with an empty history, to pass its limit.
+        const QByteArray data = letters(random() % (round % 3 == 0 ? 1200 : 300));
+        const QByteArray find = letters(1 + random() % 3);
+        const QByteArray replace = letters(random() % 5);
+        const int direction = static_cast<int>(random() % 2);
+        const int ignoreCase = static_cast<int>(random() % 2);
+        const int earlier = std::array{0, 3, 100}[static_cast<std::size_t>(round % 3)];
+        std::int32_t caret = static_cast<std::int32_t>(random() % (data.size() + 1));
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(data.constData());
+        if (const std::int32_t d = FindPattern(reinterpret_cast<const std::uint8_t*>(find.constData()),
+                                               static_cast<std::int32_t>(find.size()), bytes,
+                                               static_cast<std::int32_t>(data.size()), direction, ignoreCase, caret);
+            d >= 0 && random() % 4)
+            caret = d;
+
+        ReplaceAllEnd ends[2];
+        for (int stepwise : {1, 0}) {
+            CCalvoraView* view = Open(data, QStringLiteral("r%1-%2.bin").arg(round).arg(stepwise));
+            SizeView(view, 8, 4);
+            m_app->m_pMainWnd->ExecuteCommand(ID_WINDOW_NEW);
+            Pump();
+            CCalvoraView* other = ActiveView();
+            ASSERT_NE(other, view);
+            other->MoveCaretTo(std::max<std::int32_t>(static_cast<std::int32_t>(data.size()) - 1, 0));
+            other->m_lAnchor = other->m_lCaret - 3;
+            for (int i = 0; i < earlier; ++i)
+                view->RecordUndoByte(static_cast<std::uint8_t>(i));
+            view->m_lCaret = caret;
+            view->m_lAnchor = -1;
+            g_replaceDlg.m_find = PatternOf(find);
+            g_replaceDlg.m_replace = PatternOf(replace);
+            g_replaceDlg.m_nDirection = direction;
+            g_replaceDlg.m_bIgnoreCase = ignoreCase;
+            g_bReplaceAllStepwise = stepwise;
+            view->OnReplaceAll();
+            g_bReplaceAllStepwise = false;
+
+            CCalvoraDoc* doc = view->GetDocument();
+            ReplaceAllEnd& end = ends[stepwise];
+            end = {doc->m_hData ? Bytes(doc) : QByteArray(), view->m_lCaret, view->m_lAnchor, view->m_lTop,
+                   view->m_lDataSize, view->m_nUndo, view->m_nRedo, view->m_bUndoLost, doc->IsModified(), {},
+                   other->m_lCaret, other->m_lAnchor, other->m_lTop};
+            for (int i = 0; i < view->m_nUndo; ++i) {
+                const UNDOREC& rec = view->m_undo[static_cast<std::size_t>(i)];
+                end.undo.emplace_back(rec.kind, rec.offset, rec.length,
+                                      rec.kind == UNDO_BYTE ? QByteArray(1, static_cast<char>(rec.value)) : Saved(rec));
+            }
+            m_app->m_pMainWnd->MdiArea()->closeAllSubWindows();
+            Pump();
+        }
+        const auto trace = [&] {
+            return QStringLiteral("round %1: %2 -> %3 in %4, caret %5, %6%7")
+                .arg(round)
+                .arg(QString::fromLatin1(find), QString::fromLatin1(replace), QString::fromLatin1(data))
+                .arg(caret)
+                .arg(direction ? "up" : "down", ignoreCase ? ", ignore case" : "")
+                .toStdString();
+        };
+        ASSERT_EQ(ends[0].bytes, ends[1].bytes) << trace();
+        ASSERT_TRUE(ends[0] == ends[1]) << trace() << "\ncaret " << ends[0].caret << "/" << ends[1].caret << " anchor "
+                                        << ends[0].anchor << "/" << ends[1].anchor << " top " << ends[0].top << "/"
+                                        << ends[1].top << " undo " << ends[0].undoCount << "/" << ends[1].undoCount
+                                        << " lost " << ends[0].undoLost << "/" << ends[1].undoLost << " other "
+                                        << ends[0].otherCaret << "/" << ends[1].otherCaret << " "
+                                        << ends[0].otherAnchor << "/" << ends[1].otherAnchor << " "
+                                        << ends[0].otherTop << "/" << ends[1].otherTop;
+    }
 }

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "doc/UndoHistory.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+struct ReplaceAllRequest {
+    std::span<const std::uint8_t> find;
+    std::span<const std::uint8_t> replace;
+    int direction = 0;   // 0 Down, 1 Up
+    int ignoreCase = 0;
+};
+
+struct ReplaceAllOutcome {
+    std::int64_t replacements = 0;  // 0 when not even the first could be made
+    std::int32_t last = 0;          // where the last replacement starts
+    std::int64_t recordsMade = 0;   // history records of all the replacements
+    std::vector<UNDOREC> records;   // the last kHistorySize of them, oldest first
+};
+
+// Replace all in one pass over the bytes, with the outcome of replacing one
+// match at a time: the first replacement at `caret`, whatever bytes are
+// there (none when fewer than the find pattern's length remain), then one at
+// each match the search finds next, Down from just past the replacement, Up
+// from the byte before it (so a match may run into earlier replacements).
+// Each replacement of another length makes an UNDO_DELETE record of the
+// bytes it removed and an UNDO_INSERT one; a same-length one an UNDO_BLOCK.
+// `step` is told where each replacement starts, in order, in the bytes as
+// they were when it was made.
+// nullopt, with the bytes unchanged, when memory for the pass or for the
+// records' copies cannot be had or the size would pass 2^31 - 1; replacing
+// one at a time then shows where that leads.
+// REQUIRES: the block unlocked; 0 <= caret; find and replace at most 256 bytes.
+std::optional<ReplaceAllOutcome> ReplaceAllAtOnce(ByteBuffer buffer, const ReplaceAllRequest& request,
+                                                  std::int32_t caret,
+                                                  const std::function<void(std::int32_t)>& step);
