@@ -24,6 +24,7 @@
 #include <QMdiArea>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cassert>
 
 namespace {
@@ -201,6 +202,9 @@ void CCalvoraApp::SaveRecentFiles(IniFile& profile) const
 
 void CCalvoraApp::AddToRecentFileList(const QString& path)
 {
+    // The profile holds one name per line; such a name could not come back whole.
+    if (std::any_of(path.begin(), path.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
+        return;
     m_recentFiles.removeAll(path);
     m_recentFiles.prepend(path);
     while (m_recentFiles.size() > kRecentFileCount)
