@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMdiArea>
 #include <QStandardPaths>
 #include <QTest>
@@ -78,6 +80,17 @@ TEST_F(Startup, StoredRectangleAndMaximisedFlagApply)
     EXPECT_FALSE(m_app->m_pMainWnd->isMaximized());
     EXPECT_EQ(m_app->m_pMainWnd->frameGeometry().topLeft(), QPoint(40, 30));
     EXPECT_EQ(m_app->m_pMainWnd->frameGeometry().size(), QSize(800, 600));
+}
+
+TEST_F(Startup, HostileRectangleComesBackOntoTheScreen)
+{
+    for (const char* window : {"Left=-2147483648\nTop=-2147483648\nRight=-2147483648\nBottom=-2147483648\n",
+                               "Left=-50000\nTop=0\nRight=-49200\nBottom=600\n"}) {
+        Start({}, QByteArray("[Window]\n") + window);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(m_app->m_pMainWnd->frameGeometry())) << window;
+        Exit();
+    }
 }
 
 TEST_F(Startup, CommandLineOpensEachTokenAndReportsTheOnesThatFail)
