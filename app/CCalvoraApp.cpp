@@ -126,8 +126,7 @@ bool CCalvoraApp::InitInstance(const QStringList& arguments)
     }
 
     m_ddeServer = std::make_unique<DdeServer>();
-    // Queued: a command may open message boxes, which must not run inside the socket's handler.
-    connect(m_ddeServer.get(), &DdeServer::execute, this, &CCalvoraApp::OnDDECommand, Qt::QueuedConnection);
+    connect(m_ddeServer.get(), &DdeServer::execute, this, &CCalvoraApp::OnDDECommand);
     m_ddeServer->Listen(DdeService(), QStringLiteral("system"));
 
     const ScreenRect defaultSize{0, 0, 1024, 720};

@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/ModalDialog.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,6 +13,7 @@ void SetMessageBoxHandler(MessageBoxHandler handler) { g_handler = std::move(han
 
 MbResult ShowMessageBox(const MessageBoxRequest& request)
 {
+    const ModalScope modal;
     if (g_handler)
         return g_handler(request);
 

@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 IniFile SavedProfile() { return IniFile::Load(CCalvoraApp::ProfilePath().toStdString()); }
@@ -68,6 +70,20 @@ TEST_F(Startup, StoredValuesComeBackAndOtherSectionsSurvive)
     EXPECT_EQ(profile.GetInt("Options", "Fontweight", -1), 700);
     EXPECT_EQ(profile.GetString("Settings", "PreviewPages", ""), "2");
     EXPECT_EQ(profile.GetString("Mine", "keep", ""), "me");
+}
+
+TEST_F(Startup, AFifoInThePlaceOfTheProfileNeitherHangsNorIsWrittenOver)
+{
+    const QByteArray profile = QFile::encodeName(CCalvoraApp::ProfilePath());
+    QFile::remove(CCalvoraApp::ProfilePath());
+    ASSERT_EQ(::mkfifo(profile.constData(), 0600), 0);
+    m_app = std::make_unique<CCalvoraApp>();
+    ASSERT_TRUE(m_app->InitInstance({}));
+    EXPECT_EQ(m_app->m_strFontName, "Fixedsys");
+    Exit();
+    struct stat st {};
+    ASSERT_EQ(::lstat(profile.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(Startup, StoredRectangleAndMaximisedFlagApply)
