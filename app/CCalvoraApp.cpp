@@ -8,6 +8,7 @@
 #include "app/DdeCommand.h"
 #include "app/DesktopEntry.h"
 #include "app/Placement.h"
+#include "dialogs/COptionsDlg.h"
 #include "doc/CCalvoraDoc.h"
 #include "platform/DdeServer.h"
 #include "platform/FontDesc.h"
@@ -38,6 +39,7 @@ const MessageEntry<CCalvoraApp> kMessageMap[] = {
     OnCommand(ID_FILE_NEW, &CCalvoraApp::OnFileNew),
     OnCommand(ID_FILE_OPEN, &CCalvoraApp::OnFileOpen),
     OnCommand(ID_APP_EXIT, &CCalvoraApp::OnAppExit),
+    OnCommand(ID_OPTIONS, &CCalvoraApp::OnOptions),
     OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + kRecentFileCount - 1, &CCalvoraApp::OnOpenRecentFile),
 };
 
@@ -105,6 +107,20 @@ QString CCalvoraApp::ProfilePath()
     return QDir(XdgHome("XDG_CONFIG_HOME", QStringLiteral("/.config"))).filePath(ExecutableBaseName() + ".INI");
 }
 
+FontDesc CCalvoraApp::DefaultFontDesc() const
+{
+    return {m_strFontName, m_nFontHeight, m_nFontWeight, m_nCharSet, m_nFontFamily};
+}
+
+void CCalvoraApp::SetDefaultFontDesc(const FontDesc& desc)
+{
+    m_strFontName = desc.face;
+    m_nFontHeight = desc.height;
+    m_nFontWeight = desc.weight;
+    m_nCharSet = desc.charSet;
+    m_nFontFamily = desc.pitchAndFamily;
+}
+
 QString CCalvoraApp::DdeService() { return ExecutableBaseName().toUpper(); }
 
 bool CCalvoraApp::InitInstance(const QStringList& arguments)
@@ -113,7 +129,7 @@ bool CCalvoraApp::InitInstance(const QStringList& arguments)
     LoadRecentFiles(profile);
     ReadSettings(profile);
 
-    m_hDefaultFont = CreateFontFrom({m_strFontName, m_nFontHeight, m_nFontWeight, m_nCharSet, m_nFontFamily});
+    m_hDefaultFont = CreateFontFrom(DefaultFontDesc());
     if (!m_hDefaultFont)
         ShowMessageBox({nullptr, QStringLiteral("Font creation failed"), QStringLiteral("DEBUG"), MbButtons::Ok,
                         MbIcon::None});
@@ -233,6 +249,14 @@ void CCalvoraApp::AddToRecentFileList(const QString& path)
 
 CCalvoraDoc* CCalvoraApp::OpenDocumentFile(const QString& path)
 {
+    // A name that is not valid in the system's encoding arrives with a stand-in
+    // character and would lead to another file, or none.
+    if (path.contains(QChar::ReplacementCharacter)) {
+        const QString shown = QDir::toNativeSeparators(path);
+        ShowMessageBox({nullptr, QStringLiteral("Cannot open %1.\nThe file name %1 cannot be represented.").arg(shown),
+                        QString::fromLatin1(kTitle), MbButtons::Ok, MbIcon::Exclamation});
+        return nullptr;
+    }
     const QString canonical = CanonicalPath(path);
     for (CCalvoraDoc* doc : m_documents) {
         if (!doc->GetPathName().isEmpty() && CanonicalPath(doc->GetPathName()) == canonical) {
@@ -371,6 +395,21 @@ void CCalvoraApp::OnFileOpen()
     CCalvoraDoc* doc = OpenDocumentFile(dialog.selectedFiles().constFirst());
     if (doc && readOnly->isChecked())
         doc->m_bReadOnly = true;
+}
+
+void CCalvoraApp::OnOptions()
+{
+    COptionsDlg dlg(m_pMainWnd);
+    dlg.m_bCheckWarnInsert = m_bWarnInsert;
+    dlg.m_bCheckWarnDelete = m_bWarnDelete;
+    dlg.m_bCheckBackup = m_bBackup;
+    dlg.m_strDefaultFont = QString::fromStdString(m_strFontName);
+    // The font is not taken back here: "Change..." has already applied it.
+    if (dlg.DoModal() != QDialog::Accepted)
+        return;
+    m_bBackup = dlg.m_bCheckBackup;
+    m_bWarnInsert = dlg.m_bCheckWarnInsert;
+    m_bWarnDelete = dlg.m_bCheckWarnDelete;
 }
 
 void CCalvoraApp::OnAppExit() { m_pMainWnd->close(); }

@@ -2,6 +2,7 @@
 
 #include "app/Settings.h"
 #include "platform/CmdTarget.h"
+#include "platform/FontDesc.h"
 
 #include <QFont>
 #include <QObject>
@@ -34,6 +35,9 @@ public:
     bool OnCmdMsg(int id, CCmdUI* ui) override;
 
     std::optional<QFont> m_hDefaultFont;
+    // The five default-font values as one description.
+    FontDesc DefaultFontDesc() const;
+    void SetDefaultFontDesc(const FontDesc& desc);
     CMainFrame* m_pMainWnd = nullptr;
 
     // Opens a file in a new document window, or activates the window of the

@@ -112,17 +112,11 @@ bool CHexSplitter::SplitRow(int upperHeight)
     const int total = m_splitter->height() - m_splitter->handleWidth();
     if (PaneCount() != 1 || upperHeight < kMinPane || total - upperHeight < kMinPane)
         return false;
-    CCalvoraView* first = m_panes[0].view;
     Pane pane = MakePane();
     m_panes.push_back(pane);
     m_splitter->addWidget(pane.widget);
     m_splitter->setSizes({upperHeight, total - upperHeight});
     pane.view->OnInitialUpdate();
-    // The new pane starts where the old one is.
-    pane.view->m_lTop = first->m_lTop;
-    pane.view->m_lCaret = first->m_lCaret;
-    pane.view->m_bAsciiColumn = first->m_bAsciiColumn;
-    pane.bar->setValue(first->m_lTop / pane.view->m_nScrollScale);
     m_splitBox->hide();
     return true;
 }

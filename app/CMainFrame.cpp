@@ -3,6 +3,7 @@
 #include "app/CCalvoraApp.h"
 #include "app/CHexFrame.h"
 #include "app/CommandTable.h"
+#include "app/TileGrid.h"
 #include "doc/CCalvoraDoc.h"
 #include "platform/KeyLocks.h"
 #include "view/CCalvoraView.h"
@@ -383,19 +384,18 @@ void CMainFrame::OnWindowCascade() { m_pMdiArea->cascadeSubWindows(); }
 void CMainFrame::Tile(bool sideBySide)
 {
     const auto windows = ArrangeableWindows(m_pMdiArea);
+    // Once tiled no window lies over the area's edge and its scroll bars go:
+    // measure the area without them.
+    m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     const QRect area = m_pMdiArea->viewport()->rect();
-    const int n = static_cast<int>(windows.size());
-    const int length = sideBySide ? area.width() : area.height();
-    for (int i = 0; i < n; ++i) {
-        const int from = length * i / n;
-        const int to = length * (i + 1) / n;
-        QMdiSubWindow* w = windows[static_cast<std::size_t>(i)];
-        w->showNormal();
-        if (sideBySide)
-            w->setGeometry(from, 0, to - from, area.height());
-        else
-            w->setGeometry(0, from, area.width(), to - from);
+    const auto tiles = TileRects(static_cast<int>(windows.size()), area.width(), area.height(), sideBySide);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        windows[i]->showNormal();
+        windows[i]->setGeometry(tiles[i].x, tiles[i].y, tiles[i].width, tiles[i].height);
     }
+    m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void CMainFrame::OnWindowTileHorz() { Tile(false); }

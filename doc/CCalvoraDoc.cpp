@@ -66,51 +66,63 @@ bool CCalvoraDoc::OnNewDocument()
 
 CCalvoraDoc::LoadResult CCalvoraDoc::SerializeLoad(QIODevice& file, qint64 length)
 {
-    if (length > std::numeric_limits<std::int32_t>::max())
+    constexpr qint64 kLimit = std::numeric_limits<std::int32_t>::max();
+    if (length > kLimit)
         return LoadResult::TooLarge;
-    auto block = MovableBlock::Alloc(static_cast<std::int32_t>(length));
+    auto block = MovableBlock::Alloc(static_cast<std::int32_t>(std::max<qint64>(length, 0)));
     if (!block) {
         ReportOwnError(QStringLiteral("Insufficient memory, cannot load!"), MbIcon::Stop);
         return LoadResult::NoMemory;
     }
-    {
-        MovableBlock::Lock lock(*block);
-        char* data = reinterpret_cast<char*>(lock.Bytes().data());
-        qint64 done = 0;
-        // A short read leaves the rest of the block zero.
-        while (done < length) {
-            const qint64 got = file.read(data + done, length - done);
+    // The stated length is only a first guess: the file may have changed since,
+    // and some files state none or a wrong one. The document is what is read.
+    qint64 done = 0;
+    for (;;) {
+        if (done == block->Size()) {
+            char probe;
+            const qint64 got = file.read(&probe, 1);
             if (got < 0)
                 return LoadResult::ReadError;
             if (got == 0)
                 break;
-            done += got;
+            if (done == kLimit)
+                return LoadResult::TooLarge;
+            const qint64 grown = std::min(kLimit, std::max<qint64>(done * 2, 64 * 1024));
+            if (!block->Resize(static_cast<std::int32_t>(grown))) {
+                ReportOwnError(QStringLiteral("Insufficient memory, cannot load!"), MbIcon::Stop);
+                return LoadResult::NoMemory;
+            }
+            MovableBlock::Lock(*block).Bytes()[static_cast<std::size_t>(done++)] =
+                static_cast<std::uint8_t>(probe);
+            continue;
         }
+        MovableBlock::Lock lock(*block);
+        char* data = reinterpret_cast<char*>(lock.Bytes().data());
+        const qint64 got = file.read(data + done, block->Size() - done);
+        if (got < 0)
+            return LoadResult::ReadError;
+        if (got == 0)
+            break;
+        done += got;
     }
+    if (done != block->Size() && !block->Resize(static_cast<std::int32_t>(done)))
+        return LoadResult::NoMemory;
     m_hData = std::move(block);
-    m_lSize = static_cast<std::int32_t>(length);
+    m_lSize = static_cast<std::int32_t>(done);
     return LoadResult::Ok;
 }
 
 bool CCalvoraDoc::OnOpenDocument(const QString& path)
 {
-    const QFileInfo info(path);
     const QString shown = QDir::toNativeSeparators(path);
-    if (!info.exists()) {
-        ReportFileError(QStringLiteral("Cannot open %1.\nThe file does not exist.").arg(shown));
+    QFile file;
+    FileStamp stamp;
+    QString error;
+    if (!OpenRegularFile(path, file, &stamp, &error)) {
+        ReportFileError(QStringLiteral("Cannot open %1.\n%2").arg(shown, error));
         return false;
     }
-    // Reading a pipe or device could block forever or never end.
-    if (!info.isFile()) {
-        ReportFileError(QStringLiteral("Cannot open %1.\nIt is not a regular file.").arg(shown));
-        return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ReportFileError(QStringLiteral("Cannot open %1.\n%2").arg(shown, file.errorString()));
-        return false;
-    }
-    switch (SerializeLoad(file, file.size())) {
+    switch (SerializeLoad(file, stamp.size)) {
     case LoadResult::Ok:
         break;
     case LoadResult::NoMemory:
@@ -122,49 +134,75 @@ bool CCalvoraDoc::OnOpenDocument(const QString& path)
         return false;
     case LoadResult::ReadError:
         ReportFileError(QStringLiteral("Cannot read %1.\n%2").arg(shown, file.errorString()));
-        m_hData.reset();
-        m_lSize = 0;
         return false;
     }
-    SetPathName(info.absoluteFilePath());
+    // What was read is what the file held when it was opened; a later change
+    // on disk makes Save ask first.
+    m_stamp = stamp;
+    SetPathName(QFileInfo(path).absoluteFilePath());
     SetModifiedFlag(false);
     return true;
 }
 
-void CCalvoraDoc::WriteBackup()
+void CCalvoraDoc::WriteBackup(std::span<const std::uint8_t> bytes)
 {
     WaitCursor wait;
     if (const auto name = BackupPathFor(m_strPathName.toStdString())) {
+        // The backup replaces whatever holds its name, a planted link included,
+        // and is no easier to read than the file it copies.
         QString error;
-        if (!WriteTo(QString::fromStdString(*name), &error))
+        if (!WriteWholeFile(QString::fromStdString(*name), bytes, &error, {false, m_strPathName}))
             ReportOwnError(QStringLiteral("Cannot create backup file!"), MbIcon::Exclamation);
     }
     m_bBackupDone = true;
 }
 
-bool CCalvoraDoc::WriteTo(const QString& path, QString* error)
+bool CCalvoraDoc::ChangedOnDisk(const QString& path) const
 {
-    if (!m_hData)
-        return WriteWholeFile(path, {}, error);
-    MovableBlock::Lock lock(*m_hData);
-    return WriteWholeFile(path, lock.Bytes().first(static_cast<std::size_t>(m_lSize)), error);
+    if (path != m_strPathName || !m_stamp)
+        return false;
+    const auto now = StampOf(path);
+    return now && *now != *m_stamp;
 }
 
 bool CCalvoraDoc::OnSaveDocument(const QString& path)
 {
     const QString shown = QDir::toNativeSeparators(path);
+    if (path.contains(QChar::ReplacementCharacter)) {
+        ReportFileError(QStringLiteral("Cannot save %1.\nThe file name %1 cannot be represented.").arg(shown));
+        return false;
+    }
+    if (ChangedOnDisk(path)
+        && ShowMessageBox({nullptr,
+                           QStringLiteral("%1 was changed on disk since it was opened.\n"
+                                          "Do you want to overwrite it?").arg(shown),
+                           QString::fromLatin1(CCalvoraApp::kTitle), MbButtons::YesNo, MbIcon::Exclamation})
+               != MbResult::Yes)
+        return false;
     const QFileInfo info(path);
     if (info.exists() && !info.isWritable()) {
         ReportFileError(QStringLiteral("Cannot save %1.\nAccess denied.").arg(shown));
         return false;
     }
-    if (AfxGetApp()->m_bBackup && !m_bBackupDone)
-        WriteBackup();
     QString error;
-    if (!WriteTo(path, &error)) {
+    WholeFileWriter writer;
+    if (!writer.Begin(path, {}, &error)) {
         ReportFileError(QStringLiteral("Cannot save %1.\n%2").arg(shown, error));
         return false;
     }
+    std::optional<MovableBlock::Lock> lock;
+    std::span<const std::uint8_t> bytes;
+    if (m_hData) {
+        lock.emplace(*m_hData);
+        bytes = lock->Bytes().first(static_cast<std::size_t>(m_lSize));
+    }
+    if (AfxGetApp()->m_bBackup && !m_bBackupDone)
+        WriteBackup(bytes);
+    if (!writer.Commit(bytes, &error)) {
+        ReportFileError(QStringLiteral("Cannot save %1.\n%2").arg(shown, error));
+        return false;
+    }
+    m_stamp = StampOf(path);
     SetModifiedFlag(false);
     return true;
 }

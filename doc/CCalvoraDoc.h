@@ -2,6 +2,7 @@
 
 #include "platform/CmdTarget.h"
 #include "platform/MovableBlock.h"
+#include "platform/WholeFile.h"
 
 #include <QObject>
 #include <QString>
@@ -31,8 +32,9 @@ public:
     bool OnNewDocument();
     // Loads the whole file; on failure reports it and returns false.
     bool OnOpenDocument(const QString& path);
-    // Writes the whole buffer to path through a temporary file renamed over
-    // it, so a failed save leaves the old file whole. Reports failures.
+    // Writes the whole buffer to path so that a failed save leaves the old file
+    // whole and changes no flag. Asks first when another program changed the
+    // file since we read or wrote it. Reports failures.
     bool OnSaveDocument(const QString& path);
 
     // Save: to the current path, or through Save As when there is none.
@@ -73,8 +75,11 @@ signals:
     void titleChanged();
 
 private:
-    void WriteBackup();
-    bool WriteTo(const QString& path, QString* error);
+    void WriteBackup(std::span<const std::uint8_t> bytes);
+    bool ChangedOnDisk(const QString& path) const;
+
+    // How the file stood when it was last read or written by us.
+    std::optional<FileStamp> m_stamp;
 
     QString m_strPathName;
     QString m_strTitle;

@@ -21,5 +21,16 @@ struct FontDesc {
 // fixed-pitch face. nullopt only when the system has no usable font at all.
 std::optional<QFont> CreateFontFrom(const FontDesc& desc);
 
+// A font object for a font as the chooser returned it, its styles (italic)
+// included. nullopt when the system cannot make it.
+std::optional<QFont> CreateFontLike(const QFont& font);
+
+// The profile's description of a font: its family name, its character height
+// in pixels as a negative height, its weight, and pitch-and-family.
+FontDesc DescribeFont(const QFont& font);
+
 // Whether every character of the font advances by the same width.
 bool IsFixedPitch(const QFont& font);
+
+// Test seam: while set, every font creation fails.
+void SetFontCreationFails(bool fails);

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 
@@ -13,11 +12,14 @@ public:
     // A zero-filled block of `size` bytes, or nullopt when it cannot be had.
     static std::optional<MovableBlock> Alloc(std::int32_t size);
 
-    // Keeps the first min(old, new) bytes and zero-fills the rest. On failure
-    // returns false and leaves the block as it was. REQUIRES: not locked.
+    // Keeps the first min(old, new) bytes and zero-fills the rest, without
+    // copying the bytes kept. On failure returns false and leaves the block as
+    // it was. A locked block is never resized (a live span would dangle):
+    // that fails too.
     bool Resize(std::int32_t newSize);
 
     std::int32_t Size() const { return m_size; }
+    bool Locked() const { return m_locks > 0; }
 
     // While a Lock object lives the bytes stay where its span points.
     class Lock {
@@ -43,8 +45,12 @@ public:
 private:
     MovableBlock() = default;
     static bool Reserve(std::size_t oldBytes, std::size_t newBytes);
+    void Release();
 
-    std::unique_ptr<std::uint8_t[]> m_data;
+    // Anonymous pages of their own, so a big block costs no zero-filling pass,
+    // takes huge pages and grows or shrinks by remapping instead of copying.
+    std::uint8_t* m_data = nullptr;
+    std::size_t m_mapped = 0;
     std::int32_t m_size = 0;
     int m_locks = 0;
 };

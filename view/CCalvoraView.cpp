@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -28,6 +29,11 @@ namespace {
 const MessageEntry<CCalvoraView> kMessageMap[] = {
     OnCommand(ID_NEXT_PANE, &CCalvoraView::OnNextPane),
     OnCommand(ID_PREV_PANE, &CCalvoraView::OnPrevPane),
+    OnCommand(ID_JUMP, &CCalvoraView::OnJump),
+    OnCommand(ID_FONT, &CCalvoraView::OnFont),
+    OnUpdate(ID_INDICATOR_HEXOFFSET, &CCalvoraView::OnUpdateIndicatorHexOffset),
+    OnUpdate(ID_INDICATOR_OFFSET, &CCalvoraView::OnUpdateIndicatorOffset),
+    OnUpdate(ID_INDICATOR_READ, &CCalvoraView::OnUpdateIndicatorRead),
 };
 
 // While dragging beyond an edge the view scrolls one line per tick.
@@ -48,7 +54,8 @@ CCalvoraView::CCalvoraView(CCalvoraDoc* doc, QWidget* parent) : QWidget(parent),
     // Painting draws every line in full, so nothing needs erasing first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_InputMethodEnabled, false);
+    // Dead keys and compose sequences arrive as the input method's commit text.
+    setAttribute(Qt::WA_InputMethodEnabled);
     m_pDocument->AddView(this);
     connect(&m_caretTimer, &QTimer::timeout, this, [this] {
         m_caretBlinkOn = !m_caretBlinkOn;
@@ -72,6 +79,7 @@ void CCalvoraView::SetScrollBar(QScrollBar* bar)
         return;
     bar->setRange(0, m_lDataSize > 0 ? m_lDataSize / m_nScrollScale : 0);
     bar->setValue(m_lTop / m_nScrollScale);
+    bar->installEventFilter(this);
     connect(bar, &QAbstractSlider::actionTriggered, this, [this](int action) {
         if (!m_pScrollBar)
             return;
@@ -130,17 +138,13 @@ void CCalvoraView::RecalcLayout()
 void CCalvoraView::OnInitialUpdate()
 {
     OnUpdate(nullptr, 0);
-    CCalvoraApp* app = AfxGetApp();
-    const FontDesc desc{app->m_strFontName, app->m_nFontHeight, app->m_nFontWeight, app->m_nCharSet,
-                        app->m_nFontFamily};
-    if (auto font = CreateFontFrom(desc)) {
+    if (auto font = CreateFontFrom(AfxGetApp()->DefaultFontDesc())) {
         m_hFont = *font;
         m_bOwnFont = true;
+        setFont(m_hFont);
     } else {
-        m_hFont = QWidget::font();
-        m_bOwnFont = false;
+        UseDefaultFont();
     }
-    setFont(m_hFont);
 
     const QString path = m_pDocument->GetPathName();
     if (!path.isEmpty()) {
@@ -217,7 +221,9 @@ void CCalvoraView::OnDraw(QPainter& painter)
                 m_nBytesPerLine);
             DrawLine(painter, line, o, y);
             y += m_nLineHeight;
-            if (m_nBytesPerLine == 0 || count < m_nBytesPerLine || o + m_nBytesPerLine >= size)
+            // With no bytes per line no row holds the last byte: every row shows the same offset.
+            const bool holdsLast = m_nBytesPerLine > 0 && std::int64_t{o} + m_nBytesPerLine >= size;
+            if (o >= size || holdsLast)
                 break;
             o += m_nBytesPerLine;
         }
@@ -428,13 +434,39 @@ void CCalvoraView::keyPressEvent(QKeyEvent* event)
     OnKeyDown(key, shift, ctrl);
 
     QString text = event->text();
-    // Ctrl with a letter types its control code, whatever text the platform attached.
-    if (ctrl && key >= Qt::Key_A && key <= Qt::Key_Z)
-        text = QChar(key - Qt::Key_A + 1);
+    if (ctrl) {
+        // Ctrl with a letter types its control code, whatever text the platform
+        // attached; with a digit or punctuation it types nothing. Keys without a
+        // character of their own (Enter, Backspace, ...) keep the platform's text.
+        const bool characterKey = key > Qt::Key_Space && key < Qt::Key_Escape;
+        if (key >= Qt::Key_A && key <= Qt::Key_Z)
+            text = QChar(key - Qt::Key_A + 1);
+        else if (characterKey)
+            text.clear();
+    }
+    TypeText(text);
+}
+
+void CCalvoraView::TypeText(const QString& text)
+{
     for (const char32_t c : text.toUcs4()) {
         if (const auto byte = UnicodeToCp1252(c))
             OnChar(*byte);
     }
+}
+
+void CCalvoraView::inputMethodEvent(QInputMethodEvent* event)
+{
+    TypeText(event->commitString());
+    event->accept();
+}
+
+QVariant CCalvoraView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // A candidate window opens at the caret.
+    if (query == Qt::ImCursorRectangle)
+        return QRect(m_caretPos, QSize(m_nCharWidth, m_nLineHeight));
+    return QWidget::inputMethodQuery(query);
 }
 
 void CCalvoraView::InvalidateBand(int top, int bottom)
@@ -539,7 +571,9 @@ void CCalvoraView::OnKeyDown(int key, bool shift, bool ctrl)
             return;
         --m_lCaret;
         lineUpIfAbove();
-        bandOffset = oldCaret;
+        // The byte that changes is the new caret's, on the line above at a line start.
+        bandOffset = m_lCaret;
+        bandLines = 2;
         break;
     case Qt::Key_Up:
         if (m_lCaret - b < 0)
@@ -555,6 +589,7 @@ void CCalvoraView::OnKeyDown(int key, bool shift, bool ctrl)
         ++m_lCaret;
         lineDownIfBeyond();
         bandOffset = oldCaret;
+        bandLines = 2;
         break;
     case Qt::Key_Down:
         if (std::int64_t{m_lCaret} + b >= m_lDataSize)
@@ -682,10 +717,24 @@ void CCalvoraView::OnSize()
 
 void CCalvoraView::wheelEvent(QWheelEvent* event)
 {
-    const int steps = event->angleDelta().y() / 40;  // three lines a notch
+    // Three lines a notch of 120; finer wheels and touchpads add up to a line.
+    constexpr int kDeltaPerLine = 40;
+    m_nWheelDelta += event->angleDelta().y();
+    const int steps = m_nWheelDelta / kDeltaPerLine;
+    m_nWheelDelta -= steps * kDeltaPerLine;
     for (int i = 0; i < std::abs(steps); ++i)
         OnVScroll(steps > 0 ? ScrollCode::LineUp : ScrollCode::LineDown, 0);
     event->accept();
+}
+
+bool CCalvoraView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The wheel over the pane's scroll bar scrolls by lines, not by scaled bar units.
+    if (watched == m_pScrollBar && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CCalvoraView::mousePressEvent(QMouseEvent* event)

@@ -59,6 +59,12 @@ public:
     void OnNextPane();
     void OnPrevPane();
 
+    void OnJump();
+    void OnFont();
+    void OnUpdateIndicatorHexOffset(CCmdUI* ui);
+    void OnUpdateIndicatorOffset(CCmdUI* ui);
+    void OnUpdateIndicatorRead(CCmdUI* ui);
+
     // Whether the caret block is on screen (it may be in its blink's dark phase).
     bool CaretShown() const { return m_bHasCaret && m_caretShown; }
 
@@ -83,6 +89,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -90,8 +98,11 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Draws with the application's default font object, which the view does not own.
+    void UseDefaultFont();
     void OnDraw(QPainter& painter);
     void DrawLine(QPainter& painter, const std::string& line, std::int32_t lLineStart, int y);
     void DrawCells(QPainter& painter, const std::string& line, int first, int count, int y);
@@ -99,6 +110,8 @@ private:
     HexLayout Layout() const;
     void SetScrollPos(int pos);
     void InvalidateBand(int top, int bottom);
+    // Each character of text through OnChar, those outside the code page dropped.
+    void TypeText(const QString& text);
     void OnDragTick();
 
     // The system caret of the platform, drawn by the view.
@@ -119,6 +132,7 @@ private:
     bool m_bLButtonDown = false;
     QPoint m_dragPoint;
     QTimer m_dragTimer;
+    int m_nWheelDelta = 0;  // wheel movement short of a line, kept for the next turn
     bool m_bExactAdvance = true;
     int m_nAscent = 0;
 };

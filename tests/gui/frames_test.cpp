@@ -11,10 +11,13 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+
+#include <set>
 
 namespace {
 
@@ -170,6 +173,39 @@ TEST_F(Frames, NewWindowAndTiling)
     EXPECT_EQ(m_app->Documents().size(), 1u) << "the document stays while a window shows it";
 }
 
+TEST_F(Frames, TilingManyWindowsKeepsEveryViewUsable)
+{
+    Start({MakeFile("a.bin", QByteArray(4000, 'a'))});
+    Main()->resize(1024, 768);
+    for (int n = 1; n <= 9; ++n) {
+        if (n > 1)
+            Main()->ExecuteCommand(ID_WINDOW_NEW);
+        for (const int id : {ID_WINDOW_TILE_VERT, ID_WINDOW_TILE_HORZ}) {
+            // A window hanging over the edge gives the area scroll bars until tiled.
+            const QRect area = Main()->MdiArea()->viewport()->rect();
+            Main()->Frames().back()->move(area.width() - 50, area.height() - 50);
+            Pump();
+            Main()->ExecuteCommand(id);
+            Pump();
+            std::set<int> columns;
+            std::set<int> rows;
+            QRect covered;
+            for (CHexFrame* frame : Main()->Frames()) {
+                columns.insert(frame->x());
+                rows.insert(frame->y());
+                covered |= frame->geometry();
+                const CCalvoraView* view = frame->GetActiveView();
+                EXPECT_GE(view->m_nBytesPerLine, 1) << n << " windows, command " << id;
+                EXPECT_GE(view->height(), view->m_nLineHeight) << n << " windows, command " << id;
+            }
+            EXPECT_EQ(covered, Main()->MdiArea()->viewport()->rect()) << n << " windows fill the area";
+            // Three windows are still strips; from four on, a grid.
+            const std::size_t across = n <= 3 ? static_cast<std::size_t>(n) : n < 9 ? 2u : 3u;
+            EXPECT_EQ(id == ID_WINDOW_TILE_VERT ? columns.size() : rows.size(), across) << n << " windows";
+        }
+    }
+}
+
 TEST_F(Frames, SplitBoxSplitsAndTheDividerAtAnEdgeJoins)
 {
     const QString a = MakeFile("a.bin", QByteArray(4000, 'a'));
@@ -179,14 +215,24 @@ TEST_F(Frames, SplitBoxSplitsAndTheDividerAtAnEdgeJoins)
     Pump();
     CHexSplitter* splitter = frame->Splitter();
     ASSERT_EQ(splitter->PaneCount(), 1);
+    CCalvoraView* upper = splitter->View(0);
+    upper->OnVScroll(ScrollCode::PageDown, 0);
+    upper->MoveCaretTo(upper->m_lTop + 3);
+    upper->m_bAsciiColumn = true;
+    upper->m_lAnchor = 1;
     ASSERT_TRUE(splitter->SplitRow(150));
     Pump();
     ASSERT_EQ(splitter->PaneCount(), 2);
-    CCalvoraView* upper = splitter->View(0);
     CCalvoraView* lower = splitter->View(1);
     EXPECT_EQ(lower->GetDocument(), upper->GetDocument());
+    EXPECT_EQ(lower->m_lTop, 0) << "a new pane starts at the top";
+    EXPECT_EQ(lower->m_lCaret, 0);
+    EXPECT_FALSE(lower->m_bAsciiColumn);
+    EXPECT_EQ(lower->m_lAnchor, -1);
+    EXPECT_EQ(lower->ScrollBar()->value(), 0);
+    EXPECT_GT(upper->m_lTop, 0) << "the old pane stays where it was";
     lower->MoveCaretTo(100);
-    EXPECT_EQ(upper->m_lCaret, 0) << "each pane has its own caret";
+    EXPECT_EQ(upper->m_lCaret, upper->m_lTop + 3) << "each pane has its own caret";
 
     Activate();
     upper->setFocus();

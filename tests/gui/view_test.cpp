@@ -10,9 +10,13 @@
 #include "view/HexLine.h"
 
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QMdiArea>
+#include <QScreen>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTest>
+#include <QWheelEvent>
 
 namespace {
 
@@ -94,7 +98,14 @@ TEST_F(View, PaintsTheSelectionAndCopesWithANarrowWindow)
     view->resize(5 * view->m_nCharWidth, view->height());
     view->RecalcLayout();
     EXPECT_EQ(view->m_nBytesPerLine, 0);
-    view->grab();
+    const QImage narrow = view->grab().toImage();
+    const int lh = view->m_nLineHeight;
+    const QImage firstRow = narrow.copy(0, 0, narrow.width(), lh);
+    QImage blank(firstRow.size(), firstRow.format());
+    blank.fill(view->palette().color(QPalette::Base));
+    EXPECT_FALSE(firstRow == blank) << "the first row shows its offset";
+    for (int row = 1; row < 5; ++row)
+        EXPECT_TRUE(narrow.copy(0, row * lh, narrow.width(), lh) == firstRow) << "row " << row << " shows the same offset";
     Key(view, Qt::Key_Down);
     Key(view, Qt::Key_End, Qt::ControlModifier);
     view->OnVScroll(ScrollCode::PageDown, 0);
@@ -157,6 +168,62 @@ TEST_F(View, CharactersTypeIntoTheCharacterColumn)
     for (int i = 0; i < expected.size(); ++i)
         EXPECT_EQ(Byte(i), static_cast<std::uint8_t>(expected[i])) << "byte " << i;
     EXPECT_EQ(Byte(4), '.') << "a character outside the code page is not stored";
+    EXPECT_EQ(view->m_lCaret, 4);
+}
+
+TEST_F(View, CtrlTypesOnlyWithALetter)
+{
+    CCalvoraView* view = Open(QByteArray(16, '.'));
+    const struct Row {
+        const char* name;
+        bool asciiColumn;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        std::uint8_t byte;
+    } rows[] = {
+        {"Ctrl+1 in the hex column", false, Qt::Key_1, Qt::ControlModifier, '.'},
+        {"Ctrl+2 in the hex column", false, Qt::Key_2, Qt::ControlModifier, '.'},
+        {"Ctrl+F in the hex column", false, Qt::Key_F, Qt::ControlModifier, '.'},
+        {"Ctrl+; in the character column", true, Qt::Key_Semicolon, Qt::ControlModifier, '.'},
+        {"Ctrl+Shift+1", true, Qt::Key_Exclam, Qt::ControlModifier | Qt::ShiftModifier, '.'},
+        {"Ctrl+B", true, Qt::Key_B, Qt::ControlModifier, 0x02},
+        {"Ctrl+Shift+B", true, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier, 0x02},
+        {"Ctrl+Enter", true, Qt::Key_Return, Qt::ControlModifier, '\r'},
+    };
+    for (int i = 0; i < static_cast<int>(std::size(rows)); ++i) {
+        const Row& row = rows[i];
+        view->MoveCaretTo(i);
+        view->m_bAsciiColumn = row.asciiColumn;
+        Key(view, row.key, row.mods);
+        EXPECT_EQ(Byte(i), row.byte) << row.name;
+    }
+    EXPECT_FALSE(g_bNibblePending) << "Ctrl with a digit leaves no pending digit";
+}
+
+TEST_F(View, ComposedTextTypesLikeKeys)
+{
+    CCalvoraView* view = Open(QByteArray(16, '.'));
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QApplication::sendEvent(view, &query);
+    EXPECT_TRUE(query.value(Qt::ImEnabled).toBool()) << "dead keys need the input method";
+
+    auto compose = [&](const QString& preedit, const QString& commit) {
+        QInputMethodEvent event(preedit, {});
+        event.setCommitString(commit);
+        QApplication::sendEvent(view, &event);
+    };
+    compose(QString::fromUtf8("\u00B4"), {});
+    EXPECT_EQ(Byte(0), '.') << "a pending dead key types nothing";
+    compose({}, "a");
+    compose({}, "b");
+    EXPECT_EQ(Byte(0), 0xAB) << "hex digits";
+    EXPECT_EQ(view->m_lCaret, 1);
+
+    view->m_bAsciiColumn = true;
+    compose({}, QString::fromUtf8("\u00E9\u20AC\u03A9n"));
+    EXPECT_EQ(Byte(1), 0xE9);
+    EXPECT_EQ(Byte(2), 0x80);
+    EXPECT_EQ(Byte(3), 'n') << "a character outside the code page is not stored";
     EXPECT_EQ(view->m_lCaret, 4);
 }
 
@@ -323,4 +390,104 @@ TEST_F(View, DraggingBelowTheViewScrollsUntilReleased)
     QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(HexByte(view, 2).x(), view->height() + 30));
     QTest::qWait(100);
     EXPECT_EQ(view->m_lTop, top) << "releasing the button stops the scrolling";
+}
+
+TEST_F(View, WheelStepsAddUpOverTheViewAndItsScrollBar)
+{
+    CCalvoraView* small = Open(Counting(1000));
+    ASSERT_TRUE(m_app->OpenDocumentFile(MakeFile("big.bin", QByteArray(40000, 'x'))));
+    CCalvoraView* big = ActiveView();
+    SizeView(big, 16, 20);
+    ASSERT_EQ(small->m_nScrollScale, 1);
+    ASSERT_EQ(big->m_nScrollScale, 10);
+
+    const std::vector<int> notchesDown = {-120, -120};
+    std::vector<int> smallSteps(16, -15);
+    std::vector<int> backAndForth = {-120, -120};
+    backAndForth.insert(backAndForth.end(), 8, 15);
+    const struct Row {
+        const char* name;
+        CCalvoraView* view;
+        bool overBar;
+        std::vector<int> deltas;
+        std::int32_t top;
+    } rows[] = {
+        {"notches over the view", small, false, notchesDown, 96},
+        {"small steps over the view", small, false, smallSteps, 96},
+        {"small steps back up over the view", big, false, backAndForth, 48},
+        {"notches over the bar", small, true, notchesDown, 96},
+        {"small steps over the bar", big, true, smallSteps, 96},
+        {"small steps back up over the bar", big, true, backAndForth, 48},
+    };
+    for (const Row& row : rows) {
+        row.view->OnVScroll(ScrollCode::Top, 0);
+        QWidget* target = row.overBar ? static_cast<QWidget*>(row.view->ScrollBar()) : row.view;
+        for (const int delta : row.deltas) {
+            const QPointF at(target->width() / 2.0, target->height() / 2.0);
+            QWheelEvent wheel(at, target->mapToGlobal(at), {}, QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(target, &wheel);
+        }
+        EXPECT_EQ(row.view->m_lTop, row.top) << row.name;
+        EXPECT_EQ(row.view->ScrollBar()->value(), row.top / row.view->m_nScrollScale) << row.name;
+    }
+}
+
+TEST_F(View, ShiftMovesRepaintEveryByteWhoseHighlightChanges)
+{
+    // No blinking: the screen and a fresh paint must agree on the caret too.
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+    CCalvoraView* view = Open(Counting(1600), 16, 20);  // 21 lines shown: 0 to 335
+    QWidget* window = view->window();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    view->setFocus();
+    Pump();
+
+    // What the window shows now, painted piece by piece as the view asked.
+    auto onScreen = [&] {
+        const QPoint at = view->mapTo(window, QPoint(0, 0));
+        return window->screen()
+            ->grabWindow(window->winId(), at.x(), at.y(), view->width(), view->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    auto fullPaint = [&] { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const struct Row {
+        const char* name;
+        std::int32_t top;
+        std::int32_t anchor;
+        std::int32_t caret;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } rows[] = {
+        {"Left across a line start", 0, -1, 16, Qt::Key_Left, {}},
+        {"Left shrinking back across a line start", 0, 10, 16, Qt::Key_Left, {}},
+        {"Right across a line start", 0, -1, 15, Qt::Key_Right, {}},
+        {"Right shrinking back across a line start", 0, 20, 15, Qt::Key_Right, {}},
+        {"Left scrolling a line up", 32, 40, 32, Qt::Key_Left, {}},
+        {"Right scrolling a line down", 0, 300, 335, Qt::Key_Right, {}},
+        {"Up", 0, -1, 20, Qt::Key_Up, {}},
+        {"Down", 0, 3, 20, Qt::Key_Down, {}},
+        {"Home", 0, -1, 20, Qt::Key_Home, {}},
+        {"End", 0, 25, 20, Qt::Key_End, {}},
+        {"Ctrl+Home", 32, -1, 40, Qt::Key_Home, Qt::ControlModifier},
+        {"Ctrl+End", 0, -1, 40, Qt::Key_End, Qt::ControlModifier},
+        {"Page Up", 320, -1, 340, Qt::Key_PageUp, {}},
+        {"Page Down", 0, 2, 20, Qt::Key_PageDown, {}},
+    };
+    for (const Row& row : rows) {
+        view->m_lTop = row.top;
+        view->m_lAnchor = row.anchor;
+        view->m_lCaret = row.caret;
+        view->update();
+        Pump();
+        ASSERT_TRUE(onScreen() == fullPaint()) << row.name;
+        Key(view, row.key, Qt::ShiftModifier | row.mods);
+        Pump();
+        EXPECT_NE(view->m_lAnchor, -1) << row.name;
+        EXPECT_TRUE(onScreen() == fullPaint()) << row.name;
+    }
+    QGuiApplication::styleHints()->setCursorFlashTime(flash);
 }

@@ -1,0 +1,81 @@
+// The view's status panes and the commands that open a dialog: Jump and Font.
+
+#include "view/CCalvoraView.h"
+
+#include "app/CCalvoraApp.h"
+#include "app/CMainFrame.h"
+#include "dialogs/CJumpDlg.h"
+#include "doc/CCalvoraDoc.h"
+#include "platform/FontChooser.h"
+#include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
+
+#include <QFontDatabase>
+
+#include <cstdio>
+
+void CCalvoraView::OnUpdateIndicatorHexOffset(CCmdUI* ui)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%08Xh", static_cast<std::uint32_t>(m_lCaret));
+    ui->SetText(text);
+    ui->Enable();
+}
+
+void CCalvoraView::OnUpdateIndicatorOffset(CCmdUI* ui)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%010d", static_cast<int>(m_lCaret));
+    ui->SetText(text);
+    ui->Enable();
+}
+
+void CCalvoraView::OnUpdateIndicatorRead(CCmdUI* ui)
+{
+    ui->SetText(m_pDocument->m_bReadOnly ? "READ" : "");
+    ui->Enable();
+}
+
+void CCalvoraView::OnJump()
+{
+    CJumpDlg dlg(AfxGetApp()->m_pMainWnd);
+    if (RunModal(dlg) != QDialog::Accepted)
+        return;
+    if (dlg.m_lOffset < 0 || dlg.m_lOffset >= m_pDocument->m_lSize)
+        return;
+    // The selection now ends at the new caret: its highlight changes too.
+    if (m_lAnchor != -1)
+        update();
+    MoveCaretTo(dlg.m_lOffset);
+}
+
+void CCalvoraView::UseDefaultFont()
+{
+    const auto& font = AfxGetApp()->m_hDefaultFont;
+    // Without a default font object the system's fixed font keeps the cells even.
+    m_hFont = font ? *font : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    m_bOwnFont = false;
+}
+
+void CCalvoraView::OnFont()
+{
+    // The chooser starts from the default font, whatever font this window has.
+    const auto chosen = ChooseFixedPitchFont(this, AfxGetApp()->DefaultFontDesc());
+    if (!chosen)
+        return;
+    DestroyCaret();
+    if (const auto font = CreateFontLike(*chosen)) {
+        m_hFont = *font;
+        m_bOwnFont = true;
+        setFont(m_hFont);
+    } else {
+        ShowMessageBox({nullptr, QStringLiteral("Font creation failed"), QStringLiteral("DEBUG"), MbButtons::Ok,
+                        MbIcon::None});
+        UseDefaultFont();
+    }
+    // As a resize does: the new bytes per line keep the top line's first byte in view.
+    OnSize();
+    if (m_bHasCaret)
+        CreateSolidCaret();
+    update();
+}
