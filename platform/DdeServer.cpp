@@ -24,7 +24,8 @@ DdeServer::DdeServer(QObject* parent) : QObject(parent), m_server(new QLocalServ
 {
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_server, &QLocalServer::newConnection, this, &DdeServer::OnConnection);
-    // A failed accept (no descriptor left) closes the server for good.
+    // Qt closes the server for good when an accept fails (no descriptor
+    // left); listen again once that has passed.
     m_watch.setInterval(kWatchMs);
     connect(&m_watch, &QTimer::timeout, this, [this] {
         if (!m_server->isListening())
@@ -53,8 +54,6 @@ bool DdeServer::Listen(const QString& service, const QString& topic)
     m_watch.start();
     return true;
 }
-
-bool DdeServer::IsListening() const { return m_server->isListening(); }
 
 bool DdeServer::TryListen()
 {

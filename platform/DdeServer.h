@@ -30,7 +30,6 @@ public:
 
     // Once listening, listens again whenever the socket is lost.
     bool Listen(const QString& service, const QString& topic);
-    bool IsListening() const;
     // Sends one command to a running server; false when none answers.
     static bool Send(const QString& service, const QString& topic, const QString& command, int timeoutMs = 2000);
 
