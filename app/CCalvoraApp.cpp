@@ -7,6 +7,7 @@
 #include "app/CommandTable.h"
 #include "app/DdeCommand.h"
 #include "app/DesktopEntry.h"
+#include "app/Placement.h"
 #include "dialogs/COptionsDlg.h"
 #include "doc/CCalvoraDoc.h"
 #include "platform/DdeServer.h"
@@ -22,9 +23,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QSaveFile>
+#include <QScreen>
 
+#include <algorithm>
 #include <cassert>
 
 namespace {
@@ -57,6 +61,20 @@ QString CanonicalPath(const QString& path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+}
+
+// The usable area of each screen, the primary one first.
+std::vector<ScreenRect> ScreenAreas()
+{
+    QList<QScreen*> screens = QGuiApplication::screens();
+    screens.removeOne(QGuiApplication::primaryScreen());
+    screens.prepend(QGuiApplication::primaryScreen());
+    std::vector<ScreenRect> areas;
+    for (const QScreen* screen : screens) {
+        const QRect r = screen->availableGeometry();
+        areas.push_back({r.x(), r.y(), r.width(), r.height()});
+    }
+    return areas;
 }
 
 } // namespace
@@ -124,14 +142,15 @@ bool CCalvoraApp::InitInstance(const QStringList& arguments)
     }
 
     m_ddeServer = std::make_unique<DdeServer>();
-    // Queued: a command may open message boxes, which must not run inside the socket's handler.
-    connect(m_ddeServer.get(), &DdeServer::execute, this, &CCalvoraApp::OnDDECommand, Qt::QueuedConnection);
+    connect(m_ddeServer.get(), &DdeServer::execute, this, &CCalvoraApp::OnDDECommand);
     m_ddeServer->Listen(DdeService(), QStringLiteral("system"));
 
+    const ScreenRect defaultSize{0, 0, 1024, 720};
     if (m_rcWindow.IsEmpty()) {
-        m_pMainWnd->resize(1024, 720);
+        m_pMainWnd->resize(defaultSize.width, defaultSize.height);
     } else {
-        const QRect frame(QPoint(m_rcWindow.left, m_rcWindow.top), QPoint(m_rcWindow.right - 1, m_rcWindow.bottom - 1));
+        const ScreenRect placed = PlaceWindow(m_rcWindow, ScreenAreas(), defaultSize);
+        const QRect frame(placed.x, placed.y, placed.width, placed.height);
         m_pMainWnd->move(frame.topLeft());
         m_pMainWnd->resize(frame.size());
         m_pMainWnd->m_pendingPlacement = {true, frame};
@@ -217,6 +236,9 @@ void CCalvoraApp::SaveRecentFiles(IniFile& profile) const
 
 void CCalvoraApp::AddToRecentFileList(const QString& path)
 {
+    // The profile holds one name per line; such a name could not come back whole.
+    if (std::any_of(path.begin(), path.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
+        return;
     m_recentFiles.removeAll(path);
     m_recentFiles.prepend(path);
     while (m_recentFiles.size() > kRecentFileCount)
