@@ -147,6 +147,7 @@ private:
     // After the document's size changed: the view's copy of it, the scroll
     // range and the top line follow. The caret and anchor are left alone.
     void TakeDocumentSize();
+    std::optional<UNDOREC> MakeRecordAt(std::int32_t offset, std::int32_t length, int kind);
     void AppendUndo(UNDOREC rec);
     void AfterChange(std::int32_t offset, bool record);
     void StepHistory(bool undo);
