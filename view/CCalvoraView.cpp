@@ -441,6 +441,10 @@ void CCalvoraView::keyPressEvent(QKeyEvent* event)
         return;
     }
     const int key = event->key() == Qt::Key_Backtab ? Qt::Key_Tab : event->key();
+    // Ctrl on its own must keep the selection, or Ctrl+C and Ctrl+X would
+    // always find it gone.
+    if (key == Qt::Key_Control || key == Qt::Key_Meta || key == Qt::Key_AltGr)
+        return;
     // The press of a modifier key itself does not always carry its own modifier.
     const bool shift = (mods & Qt::ShiftModifier) || key == Qt::Key_Shift;
     const bool ctrl = (mods & Qt::ControlModifier) || key == Qt::Key_Control;

@@ -199,6 +199,19 @@ TEST_F(Edit, CopyThenPasteElsewhereInsertsTheBytesSelected)
     EXPECT_TRUE(m_doc->IsModified());
 }
 
+TEST_F(Edit, CtrlShortcutsFindTheSelectionTheKeysMade)
+{
+    CCalvoraView* view = Open("0123456789");
+    Settings(false, false);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyPress(view, Qt::Key_Control);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Clip(), QByteArray("\x02\0\0\0" "01", 6));
+    QTest::keyClick(view, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Bytes(), QByteArray("23456789"));
+}
+
 TEST_F(Edit, PastingTextTakesItsCharactersAndAZero)
 {
     CCalvoraView* view = Open("xy");
