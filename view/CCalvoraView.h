@@ -94,7 +94,6 @@ protected:
 private:
     void OnDraw(QPainter& painter);
     void DrawLine(QPainter& painter, const std::string& line, std::int32_t lLineStart, int y);
-    void DrawCells(QPainter& painter, const std::string& line, int first, int count, int y);
     void OnSize();
     HexLayout Layout() const;
     void SetScrollPos(int pos);
