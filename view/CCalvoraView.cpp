@@ -29,6 +29,8 @@ namespace {
 const MessageEntry<CCalvoraView> kMessageMap[] = {
     OnCommand(ID_NEXT_PANE, &CCalvoraView::OnNextPane),
     OnCommand(ID_PREV_PANE, &CCalvoraView::OnPrevPane),
+    OnCommand(ID_FILE_PRINT, &CCalvoraView::OnFilePrint),
+    OnCommand(ID_FILE_PRINT_PREVIEW, &CCalvoraView::OnFilePrintPreview),
 };
 
 // While dragging beyond an edge the view scrolls one line per tick.

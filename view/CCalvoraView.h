@@ -16,6 +16,7 @@
 class CCalvoraDoc;
 class CHexFrame;
 class QPainter;
+struct CPrintInfo;
 class QScrollBar;
 struct HexLayout;
 
@@ -59,6 +60,13 @@ public:
     void OnNextPane();
     void OnPrevPane();
 
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    bool OnPreparePrinting(CPrintInfo& info);
+    void OnBeginPrinting(QPainter& painter, CPrintInfo& info);
+    void OnPrint(QPainter& painter, CPrintInfo& info);
+    void OnEndPrinting(QPainter& painter, CPrintInfo& info);
+
     // Whether the caret block is on screen (it may be in its blink's dark phase).
     bool CaretShown() const { return m_bHasCaret && m_caretShown; }
 
@@ -78,6 +86,10 @@ public:
     bool m_bHasCaret = false;
     bool m_bPainted = false;
     bool m_bCaretHidden = false;
+    // The page geometry of the last print job or preview.
+    int m_nPrintLines = 0;
+    int m_nPrintBytesPerLine = 0;
+    std::int32_t m_lPrintPageBytes = 0;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
