@@ -43,6 +43,7 @@ CStartupDlg::CStartupDlg(QWidget* parent)
     const QFontMetrics metrics(font());
     setMinimumSize(188 * metrics.averageCharWidth() / 4, 83 * metrics.height() / 8);
     adjustSize();
+    create();
     if (parent)
         parent->installEventFilter(this);
     OnInitDialog();
