@@ -16,7 +16,6 @@ CStartupDlg::CStartupDlg(QWidget* parent)
 {
     // The user goes on working in the main window meanwhile.
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setFocusPolicy(Qt::NoFocus);
 
     // No caption, but the raised border of a dialog.
     auto* frame = new QFrame(this);

@@ -69,7 +69,8 @@ void CCalvoraView::OnPrint(QPainter& painter, CPrintInfo& info)
     const int lh = m.lineHeight;
     const int right = info.m_rectDraw.width();
     const PageRows rows = PageRowsFor(g, lh);
-    painter.setPen(Qt::black);
+    // The thinnest line the device draws, visible in a scaled-down preview too.
+    painter.setPen(QPen(Qt::black, 0));
     painter.drawText(QPoint(0, rows.headerY + m.ascent), m_pDocument->GetPathName());
     painter.drawLine(0, rows.headerRuleY, right, rows.headerRuleY);
 

@@ -104,6 +104,27 @@ TEST_F(Print, TwoPagesWorthOfBytesPrintThreePagesTheLastEmpty)
     EXPECT_TRUE(pages[1].contains(QString::asprintf("%08X ", 2 * pageBytes - b))) << "the last line";
     EXPECT_TRUE(pages[1].trimmed().endsWith("- 2 -"));
     EXPECT_TRUE(pages[2].trimmed().isEmpty()) << pages[2].toStdString();
+
+    int previewPages = 0;
+    m_nextDialog = [&](QDialog& dialog) {
+        auto* preview = dialog.findChild<QPrintPreviewWidget*>();
+        preview->updatePreview();
+        previewPages = preview->pageCount();
+        return static_cast<int>(QDialog::Rejected);
+    };
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT_PREVIEW));
+    EXPECT_EQ(previewPages, 3) << "the preview shows the printed pages";
+}
+
+TEST_F(Print, NewDocumentPrintsOneEmptyPage)
+{
+    Start();
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_NEW));
+    PrintToPdfNext(Path("new.pdf"));
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT));
+    const QStringList pages = PdfPages(Path("new.pdf"));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].trimmed().isEmpty()) << pages[0].toStdString();
 }
 
 TEST_F(Print, PrintSwitchPrintsTheFileAndEndsWithoutStartupScreen)
