@@ -1,8 +1,10 @@
 #include "app/CCalvoraApp.h"
 
+#include "app/CAboutDlg.h"
 #include "app/CHexFrame.h"
 #include "app/CHexSplitter.h"
 #include "app/CMainFrame.h"
+#include "app/CStartupDlg.h"
 #include "app/CommandLine.h"
 #include "app/CommandTable.h"
 #include "app/DdeCommand.h"
@@ -15,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "platform/PrintJob.h"
 #include "view/CCalvoraView.h"
 
 #include <QCheckBox>
@@ -25,6 +28,7 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QMdiArea>
+#include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
 
@@ -38,12 +42,16 @@ CCalvoraApp* g_app = nullptr;
 const MessageEntry<CCalvoraApp> kMessageMap[] = {
     OnCommand(ID_FILE_NEW, &CCalvoraApp::OnFileNew),
     OnCommand(ID_FILE_OPEN, &CCalvoraApp::OnFileOpen),
+    OnCommand(ID_FILE_PRINT_SETUP, &CCalvoraApp::OnFilePrintSetup),
+    OnCommand(ID_APP_ABOUT, &CCalvoraApp::OnAppAbout),
     OnCommand(ID_APP_EXIT, &CCalvoraApp::OnAppExit),
     OnCommand(ID_OPTIONS, &CCalvoraApp::OnOptions),
     OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + kRecentFileCount - 1, &CCalvoraApp::OnOpenRecentFile),
 };
 
 const char* const kRecentSection = "Recent File List";
+const char* const kSettingsSection = "Settings";
+const char* const kPreviewPagesKey = "PreviewPages";
 
 QString XdgHome(const char* variable, const QString& fallback)
 {
@@ -127,6 +135,7 @@ bool CCalvoraApp::InitInstance(const QStringList& arguments)
 {
     const IniFile profile = IniFile::Load(ProfilePath().toStdString());
     LoadRecentFiles(profile);
+    m_nNumPreviewPages = profile.GetInt(kSettingsSection, kPreviewPagesKey, 0);
     ReadSettings(profile);
 
     m_hDefaultFont = CreateFontFrom(DefaultFontDesc());
@@ -158,8 +167,12 @@ bool CCalvoraApp::InitInstance(const QStringList& arguments)
     ShowMainWindow();
 
     ProcessCommandLine(arguments);
-    if (m_bPrintMode)
+    if (m_bPrintMode) {
         m_pMainWnd->close();
+    } else {
+        g_pStartupDlg = new CStartupDlg(m_pMainWnd);
+        g_pStartupDlg->SetTimer(kStartupTimerId, kStartupTimerMs, &StartupTimerProc);
+    }
     RegisterFileType();
     return true;
 }
@@ -207,6 +220,8 @@ int CCalvoraApp::ExitInstance()
     // Read the file again so that whatever else it holds survives.
     IniFile profile = IniFile::Load(ProfilePath().toStdString());
     SaveRecentFiles(profile);
+    if (m_nNumPreviewPages != 0)
+        profile.SetInt(kSettingsSection, kPreviewPagesKey, m_nNumPreviewPages);
     WriteSettings(profile);
     profile.Save(ProfilePath().toStdString());
     m_hDefaultFont.reset();
@@ -413,6 +428,21 @@ void CCalvoraApp::OnOptions()
 }
 
 void CCalvoraApp::OnAppExit() { m_pMainWnd->close(); }
+
+void CCalvoraApp::OnAppAbout()
+{
+    CAboutDlg dialog(m_pMainWnd);
+    RunModal(dialog);
+}
+
+QPrinter& CCalvoraApp::GetPrinter()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+void CCalvoraApp::OnFilePrintSetup() { RunPrintSetup(GetPrinter(), m_pMainWnd); }
 
 void CCalvoraApp::OnOpenRecentFile(int id)
 {

@@ -19,6 +19,7 @@
 class CCalvoraDoc;
 class CHexFrame;
 class QPainter;
+struct CPrintInfo;
 class QScrollBar;
 struct BYTEPATTERN;
 struct ByteRange;
@@ -110,6 +111,12 @@ public:
     void OnDeleteBytes();
     // Delete key, Insert bytes and Delete bytes: enabled unless read-only.
     void OnUpdateEditable(CCmdUI* ui);
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    bool OnPreparePrinting(CPrintInfo& info);
+    void OnBeginPrinting(QPainter& painter, CPrintInfo& info);
+    void OnPrint(QPainter& painter, CPrintInfo& info);
+    void OnEndPrinting(QPainter& painter, CPrintInfo& info);
 
     // Whether the caret block is on screen (it may be in its blink's dark phase).
     bool CaretShown() const { return m_bHasCaret && m_caretShown; }
@@ -135,6 +142,10 @@ public:
     std::int32_t m_nUndo = 0;
     std::int32_t m_nRedo = 0;
     bool m_bUndoLost = false;
+    // The page geometry of the last print job or preview.
+    int m_nPrintLines = 0;
+    int m_nPrintBytesPerLine = 0;
+    std::int32_t m_lPrintPageBytes = 0;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -156,7 +167,6 @@ private:
     void UseDefaultFont();
     void OnDraw(QPainter& painter);
     void DrawLine(QPainter& painter, const std::string& line, std::int32_t lLineStart, int y);
-    void DrawCells(QPainter& painter, const std::string& line, int first, int count, int y);
     void OnSize();
     HexLayout Layout() const;
     void SetScrollPos(int pos);
