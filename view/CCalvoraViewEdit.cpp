@@ -52,6 +52,9 @@ void CCalvoraView::TakeDocumentSize()
         m_pScrollBar->setPageStep(std::max(1, Layout().PageBytes() / m_nScrollScale));
         m_pScrollBar->setValue(m_lTop / m_nScrollScale);
     }
+    // The message pane names the focused view's document with its size.
+    if (m_bHasCaret)
+        ShowFileSize();
 }
 
 void CCalvoraView::AppendUndo(UNDOREC rec)

@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QStatusBar>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMimeData>
@@ -104,8 +105,10 @@ TEST_F(Edit, InsertedRunUndoesAndRedoesAtItsOffset)
     const QByteArray grown = QByteArray("ab") + QByteArray(10, 0) + "cdef";
     EXPECT_EQ(Bytes(), grown);
     EXPECT_EQ(view->m_lDataSize, 16);
+    EXPECT_TRUE(m_app->m_pMainWnd->statusBar()->currentMessage().endsWith(" 16 bytes"));
     ASSERT_TRUE(Run(ID_EDIT_UNDO));
     EXPECT_EQ(Bytes(), QByteArray("abcdef"));
+    EXPECT_TRUE(m_app->m_pMainWnd->statusBar()->currentMessage().endsWith(" 6 bytes"));
     EXPECT_FALSE(m_doc->IsModified());
     view->MoveCaretTo(5);
     ASSERT_TRUE(Run(ID_REDO));
