@@ -2,6 +2,7 @@
 
 #include "platform/ModalDialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 
 #include <algorithm>
@@ -18,23 +20,29 @@ namespace {
 // Until a job has begun nobody knows the number of pages.
 constexpr int kDefaultLastPage = 0xFFFF;
 
-void DrawPages(QPainter& painter, CPrintInfo& info, const PrintHandlers& handlers, int from, int to, int copies,
-               bool collate)
+// Draws the pages; `goOn`, asked before each, can stop the job (false).
+bool DrawPages(QPainter& painter, CPrintInfo& info, const PrintHandlers& handlers, int from, int to, int copies,
+               bool collate, const std::function<bool(int)>& goOn = {})
 {
     bool first = true;
     auto page = [&](int p) {
+        if (goOn && !goOn(p))
+            return false;
         if (!first)
             info.m_pPrinter->newPage();
         first = false;
         info.m_nCurPage = p;
         handlers.print(painter, info);
+        return true;
     };
     const int outer = collate ? copies : 1;
     const int inner = collate ? 1 : copies;
     for (int c = 0; c < outer; ++c)
         for (int p = from; p <= to; ++p)
             for (int i = 0; i < inner; ++i)
-                page(p);
+                if (!page(p))
+                    return false;
+    return true;
 }
 
 // Begins the pages on the printer; false when its device cannot be opened.
@@ -80,8 +88,25 @@ PrintResult RunPrintJob(QPrinter& printer, const PrintHandlers& handlers)
     }
     // Printers that make their own copies are told so through the printer itself.
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
-    DrawPages(painter, info, handlers, from, to, copies, printer.collateCopies());
+    // A long job can be stopped between pages; the rest of the program waits
+    // for it, as for any modal dialog.
+    QProgressDialog progress(QStringLiteral("Printing..."), QStringLiteral("Cancel"), 0, 0);
+    progress.setWindowTitle(QStringLiteral("Printing"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(500);
+    const bool printed = DrawPages(painter, info, handlers, from, to, copies, printer.collateCopies(), [&](int p) {
+        progress.setLabelText(QStringLiteral("Page %1").arg(p));
+        // Until the dialog shows, keystrokes and clicks wait: none may edit what is printed.
+        QCoreApplication::processEvents(progress.isVisible() ? QEventLoop::AllEvents
+                                                             : QEventLoop::ExcludeUserInputEvents);
+        return !progress.wasCanceled();
+    });
     handlers.end(painter, info);
+    if (!printed) {
+        printer.abort();
+        painter.end();
+        return PrintResult::Cancelled;
+    }
     painter.end();
     return PrintResult::Printed;
 }

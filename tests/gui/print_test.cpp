@@ -14,6 +14,9 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QApplication>
 
 namespace {
 
@@ -150,6 +153,29 @@ TEST_F(Print, CancelledPrintDialogPrintsNothing)
     };
     m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
     EXPECT_FALSE(QFile::exists(pdf));
+}
+
+TEST_F(Print, CancelBetweenPagesStopsTheJob)
+{
+    Start({MakeFile("one.bin", "x")});
+    PrintToPdfNext(Path("first.pdf"));
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT));
+    const std::int32_t pageBytes = ActiveView()->m_lPrintPageBytes;
+
+    m_app->OpenDocumentFile(MakeFile("long.bin", QByteArray(20 * pageBytes, 'z')));
+    const QString pdf = Path("long.pdf");
+    PrintToPdfNext(pdf);
+    int pagesBefore = -1;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<QProgressDialog*>(widget)) {
+                pagesBefore = progress->labelText().mid(5).toInt();
+                progress->cancel();
+            }
+    });
+    m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
+    EXPECT_GE(pagesBefore, 1) << "the job offered a Cancel";
+    EXPECT_LT(QFile::exists(pdf) ? PdfPages(pdf).size() : 0, 20);
 }
 
 TEST_F(Print, PreviewShowsThePrintedPagesAndKeepsThePageCountChosen)
