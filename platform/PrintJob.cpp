@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPrintDialog>
@@ -93,9 +95,13 @@ PrintResult RunPrintJob(QPrinter& printer, const PrintHandlers& handlers)
     QProgressDialog progress(QStringLiteral("Printing..."), QStringLiteral("Cancel"), 0, 0);
     progress.setWindowTitle(QStringLiteral("Printing"));
     progress.setWindowModality(Qt::ApplicationModal);
-    progress.setMinimumDuration(500);
+    QElapsedTimer clock;
+    clock.start();
     const bool printed = DrawPages(painter, info, handlers, from, to, copies, printer.collateCopies(), [&](int p) {
         progress.setLabelText(QStringLiteral("Page %1").arg(p));
+        // Short jobs end before the dialog would be seen.
+        if (!progress.isVisible() && clock.elapsed() > 500)
+            progress.show();
         // Until the dialog shows, keystrokes and clicks wait: none may edit what is printed.
         QCoreApplication::processEvents(progress.isVisible() ? QEventLoop::AllEvents
                                                              : QEventLoop::ExcludeUserInputEvents);
@@ -105,6 +111,9 @@ PrintResult RunPrintJob(QPrinter& printer, const PrintHandlers& handlers)
     if (!printed) {
         printer.abort();
         painter.end();
+        // A file device cannot abort: what it holds is no print of the document.
+        if (!printer.outputFileName().isEmpty())
+            QFile::remove(printer.outputFileName());
         return PrintResult::Cancelled;
     }
     painter.end();

@@ -175,7 +175,7 @@ TEST_F(Print, CancelBetweenPagesStopsTheJob)
     });
     m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
     EXPECT_GE(pagesBefore, 1) << "the job offered a Cancel";
-    EXPECT_LT(QFile::exists(pdf) ? PdfPages(pdf).size() : 0, 20);
+    EXPECT_FALSE(QFile::exists(pdf)) << "no partial print is left behind";
 }
 
 TEST_F(Print, PreviewShowsThePrintedPagesAndKeepsThePageCountChosen)
