@@ -1,12 +1,15 @@
 #include "app/CCalvoraApp.h"
 
+#include "app/CAboutDlg.h"
 #include "app/CHexFrame.h"
 #include "app/CHexSplitter.h"
 #include "app/CMainFrame.h"
+#include "app/CStartupDlg.h"
 #include "app/CommandLine.h"
 #include "app/CommandTable.h"
 #include "app/DdeCommand.h"
 #include "app/DesktopEntry.h"
+#include "app/Placement.h"
 #include "dialogs/COptionsDlg.h"
 #include "doc/CCalvoraDoc.h"
 #include "platform/DdeServer.h"
@@ -14,6 +17,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "platform/PrintJob.h"
 #include "view/CCalvoraView.h"
 
 #include <QCheckBox>
@@ -22,9 +26,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QMdiArea>
+#include <QPrinter>
 #include <QSaveFile>
+#include <QScreen>
 
+#include <algorithm>
 #include <cassert>
 
 namespace {
@@ -34,12 +42,16 @@ CCalvoraApp* g_app = nullptr;
 const MessageEntry<CCalvoraApp> kMessageMap[] = {
     OnCommand(ID_FILE_NEW, &CCalvoraApp::OnFileNew),
     OnCommand(ID_FILE_OPEN, &CCalvoraApp::OnFileOpen),
+    OnCommand(ID_FILE_PRINT_SETUP, &CCalvoraApp::OnFilePrintSetup),
+    OnCommand(ID_APP_ABOUT, &CCalvoraApp::OnAppAbout),
     OnCommand(ID_APP_EXIT, &CCalvoraApp::OnAppExit),
     OnCommand(ID_OPTIONS, &CCalvoraApp::OnOptions),
     OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + kRecentFileCount - 1, &CCalvoraApp::OnOpenRecentFile),
 };
 
 const char* const kRecentSection = "Recent File List";
+const char* const kSettingsSection = "Settings";
+const char* const kPreviewPagesKey = "PreviewPages";
 
 QString XdgHome(const char* variable, const QString& fallback)
 {
@@ -57,6 +69,20 @@ QString CanonicalPath(const QString& path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
     return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+}
+
+// The usable area of each screen, the primary one first.
+std::vector<ScreenRect> ScreenAreas()
+{
+    QList<QScreen*> screens = QGuiApplication::screens();
+    screens.removeOne(QGuiApplication::primaryScreen());
+    screens.prepend(QGuiApplication::primaryScreen());
+    std::vector<ScreenRect> areas;
+    for (const QScreen* screen : screens) {
+        const QRect r = screen->availableGeometry();
+        areas.push_back({r.x(), r.y(), r.width(), r.height()});
+    }
+    return areas;
 }
 
 } // namespace
@@ -109,6 +135,7 @@ bool CCalvoraApp::InitInstance(const QStringList& arguments)
 {
     const IniFile profile = IniFile::Load(ProfilePath().toStdString());
     LoadRecentFiles(profile);
+    m_nNumPreviewPages = profile.GetInt(kSettingsSection, kPreviewPagesKey, 0);
     ReadSettings(profile);
 
     m_hDefaultFont = CreateFontFrom(DefaultFontDesc());
@@ -124,14 +151,15 @@ bool CCalvoraApp::InitInstance(const QStringList& arguments)
     }
 
     m_ddeServer = std::make_unique<DdeServer>();
-    // Queued: a command may open message boxes, which must not run inside the socket's handler.
-    connect(m_ddeServer.get(), &DdeServer::execute, this, &CCalvoraApp::OnDDECommand, Qt::QueuedConnection);
+    connect(m_ddeServer.get(), &DdeServer::execute, this, &CCalvoraApp::OnDDECommand);
     m_ddeServer->Listen(DdeService(), QStringLiteral("system"));
 
+    const ScreenRect defaultSize{0, 0, 1024, 720};
     if (m_rcWindow.IsEmpty()) {
-        m_pMainWnd->resize(1024, 720);
+        m_pMainWnd->resize(defaultSize.width, defaultSize.height);
     } else {
-        const QRect frame(QPoint(m_rcWindow.left, m_rcWindow.top), QPoint(m_rcWindow.right - 1, m_rcWindow.bottom - 1));
+        const ScreenRect placed = PlaceWindow(m_rcWindow, ScreenAreas(), defaultSize);
+        const QRect frame(placed.x, placed.y, placed.width, placed.height);
         m_pMainWnd->move(frame.topLeft());
         m_pMainWnd->resize(frame.size());
         m_pMainWnd->m_pendingPlacement = {true, frame};
@@ -139,8 +167,12 @@ bool CCalvoraApp::InitInstance(const QStringList& arguments)
     ShowMainWindow();
 
     ProcessCommandLine(arguments);
-    if (m_bPrintMode)
+    if (m_bPrintMode) {
         m_pMainWnd->close();
+    } else {
+        g_pStartupDlg = new CStartupDlg(m_pMainWnd);
+        g_pStartupDlg->SetTimer(kStartupTimerId, kStartupTimerMs, &StartupTimerProc);
+    }
     RegisterFileType();
     return true;
 }
@@ -188,6 +220,8 @@ int CCalvoraApp::ExitInstance()
     // Read the file again so that whatever else it holds survives.
     IniFile profile = IniFile::Load(ProfilePath().toStdString());
     SaveRecentFiles(profile);
+    if (m_nNumPreviewPages != 0)
+        profile.SetInt(kSettingsSection, kPreviewPagesKey, m_nNumPreviewPages);
     WriteSettings(profile);
     profile.Save(ProfilePath().toStdString());
     m_hDefaultFont.reset();
@@ -217,6 +251,9 @@ void CCalvoraApp::SaveRecentFiles(IniFile& profile) const
 
 void CCalvoraApp::AddToRecentFileList(const QString& path)
 {
+    // The profile holds one name per line; such a name could not come back whole.
+    if (std::any_of(path.begin(), path.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; }))
+        return;
     m_recentFiles.removeAll(path);
     m_recentFiles.prepend(path);
     while (m_recentFiles.size() > kRecentFileCount)
@@ -391,6 +428,21 @@ void CCalvoraApp::OnOptions()
 }
 
 void CCalvoraApp::OnAppExit() { m_pMainWnd->close(); }
+
+void CCalvoraApp::OnAppAbout()
+{
+    CAboutDlg dialog(m_pMainWnd);
+    RunModal(dialog);
+}
+
+QPrinter& CCalvoraApp::GetPrinter()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *m_printer;
+}
+
+void CCalvoraApp::OnFilePrintSetup() { RunPrintSetup(GetPrinter(), m_pMainWnd); }
 
 void CCalvoraApp::OnOpenRecentFile(int id)
 {

@@ -17,6 +17,7 @@ class CCalvoraDoc;
 class CHexFrame;
 class CMainFrame;
 class DdeServer;
+class QPrinter;
 
 // The program's root: settings, the open documents, start-up and exit.
 class CCalvoraApp : public QObject, public CCmdTarget, public CalvoraSettings {
@@ -41,6 +42,10 @@ public:
     // The clipboard format of our own, by name, so other programs can share it.
     const QString m_cfBinaryData = QStringLiteral("Binary Data");
     CMainFrame* m_pMainWnd = nullptr;
+    // Preview pages side by side, 1 or 2; 0 until the user chose (profile "Settings").
+    int m_nNumPreviewPages = 0;
+    // The printer and page that print jobs use, as Print Setup last chose them.
+    QPrinter& GetPrinter();
 
     // Opens a file in a new document window, or activates the window of the
     // document already open under that path. Reports failures; null then.
@@ -90,6 +95,7 @@ private:
 
     std::vector<CCalvoraDoc*> m_documents;
     std::unique_ptr<DdeServer> m_ddeServer;
+    std::unique_ptr<QPrinter> m_printer;
     QStringList m_recentFiles;
     bool m_bPrintMode = false;
     CCalvoraDoc* m_pClosingDoc = nullptr;

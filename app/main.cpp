@@ -5,10 +5,16 @@
 
 int main(int argc, char** argv)
 {
-    QApplication qapp(argc, argv);
+    // Every argument is the command line's: Qt would take names such as
+    // "-reverse" or "-style" as options of its own.
+    int qtArgc = 1;
+    QApplication qapp(qtArgc, argv);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(QString::fromLocal8Bit(argv[i]));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/calvora-32.png")));
     CCalvoraApp app;
-    if (!app.InitInstance(QApplication::arguments().mid(1)))
+    if (!app.InitInstance(arguments))
         return app.ExitInstance();
     if (app.ShouldRun())
         QApplication::exec();

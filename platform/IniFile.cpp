@@ -1,11 +1,13 @@
 #include "IniFile.h"
 
+#include <cerrno>
 #include <climits>
 #include <filesystem>
-#include <fstream>
-#include <random>
-#include <sstream>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +43,62 @@ bool EqualsNoCase(const std::string& a, const std::string& b)
         if (AsciiLower(a[i]) != AsciiLower(b[i])) {
             return false;
         }
+    }
+    return true;
+}
+
+bool IsQuoted(const std::string& value)
+{
+    return value.size() >= 2 && value.front() == '"' && value.back() == '"';
+}
+
+std::string Unquote(const std::string& value)
+{
+    return IsQuoted(value) ? value.substr(1, value.size() - 2) : value;
+}
+
+// The form that Parse turns back into the same value.
+std::string Quote(const std::string& value)
+{
+    const bool needed = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()) || IsQuoted(value));
+    return needed ? '"' + value + '"' : value;
+}
+
+bool BreaksLines(const std::string& text)
+{
+    return text.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
+}
+
+// Follows symbolic links to the file they lead to (which may not exist yet).
+std::optional<std::filesystem::path> ResolveLinks(std::filesystem::path path)
+{
+    namespace fs = std::filesystem;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) {
+            return path;
+        }
+        const fs::path target = fs::read_symlink(path, ec);
+        if (ec) {
+            return std::nullopt;
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
+    }
+    return std::nullopt;
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
     }
     return true;
 }
@@ -89,7 +147,7 @@ IniFile IniFile::Parse(const std::string& text)
         if (eq != std::string::npos && trimmed.front() != ';') {
             entry.key = Trim(line.substr(0, eq));
             if (!entry.key.empty()) {
-                entry.value = Trim(line.substr(eq + 1));
+                entry.value = Unquote(Trim(line.substr(eq + 1)));
             }
         }
         ini.m_sections.back().entries.push_back(std::move(entry));
@@ -116,7 +174,7 @@ std::string IniFile::Serialize() const
             } else {
                 out += entry.key;
                 out += '=';
-                out += entry.value;
+                out += Quote(entry.value);
             }
             out += '\n';
         }
@@ -126,61 +184,66 @@ std::string IniFile::Serialize() const
 
 IniFile IniFile::Load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Non-blocking, so that a FIFO put in the profile's place cannot stall the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         return IniFile{};
     }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        return IniFile{};
+    std::string text;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    char buffer[8192];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        ok = n >= 0;
+        if (n <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(n));
     }
-    return Parse(buffer.str());
+    ::close(fd);
+    return ok ? Parse(text) : IniFile{};
 }
 
 bool IniFile::Save(const std::string& path) const
 {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    const fs::path target(path);
-    if (target.filename().empty()) {
+    const std::optional<fs::path> target = ResolveLinks(path);
+    if (!target || target->filename().empty()) {
         return false;
     }
-    const fs::path folder = target.parent_path();
+    std::error_code ec;
+    const fs::path folder = target->parent_path();
     if (!folder.empty()) {
         fs::create_directories(folder, ec);
         if (ec) {
             return false;
         }
     }
+    struct stat old {};
+    const bool exists = ::stat(target->c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+        return false;
+    }
 
     // The temporary must sit beside the target so that rename stays within
     // one file system and replaces the old file in a single step.
-    std::random_device random;
-    fs::path temp = target;
-    temp += ".tmp" + std::to_string(random());
-
-    const std::string text = Serialize();
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            return false;
-        }
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.close();
-        if (!out) {
-            fs::remove(temp, ec);
-            return false;
-        }
-    }
-
-    fs::rename(temp, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
+    std::string temp = ((folder.empty() ? fs::path(".") : folder) / ".ini-XXXXXX").string();
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
         return false;
     }
-    return true;
+    // The settings keep the permissions the user gave the file.
+    bool ok = WriteAll(fd, Serialize()) && (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), target->c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+    }
+    return ok;
 }
 
 IniFile::Section* IniFile::FindSection(const std::string& name)
@@ -249,14 +312,12 @@ int IniFile::GetInt(const std::string& section, const std::string& key, int def)
     return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
-void IniFile::SetString(const std::string& section, const std::string& key, const std::string& value)
+bool IniFile::SetString(const std::string& section, const std::string& key, const std::string& value)
 {
     const std::string cleanKey = Trim(key);
-    if (cleanKey.empty()) {
-        return;
+    if (cleanKey.empty() || BreaksLines(section) || BreaksLines(key) || BreaksLines(value)) {
+        return false;
     }
-    // Stored as a later Parse would read it back.
-    const std::string cleanValue = Trim(value);
 
     Section* target = FindSection(section);
     if (target == nullptr) {
@@ -275,9 +336,9 @@ void IniFile::SetString(const std::string& section, const std::string& key, cons
 
     for (Entry& entry : target->entries) {
         if (EqualsNoCase(entry.key, cleanKey)) {
-            entry.value = cleanValue;
+            entry.value = value;
             entry.raw.clear();
-            return;
+            return true;
         }
     }
 
@@ -289,8 +350,9 @@ void IniFile::SetString(const std::string& section, const std::string& key, cons
     }
     Entry entry;
     entry.key = cleanKey;
-    entry.value = cleanValue;
+    entry.value = value;
     target->entries.insert(target->entries.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+    return true;
 }
 
 void IniFile::SetInt(const std::string& section, const std::string& key, int value)

@@ -16,15 +16,19 @@ public:
     static IniFile Parse(const std::string& text);
     std::string Serialize() const;
 
-    // Reads a whole file; a missing or unreadable file gives an empty profile.
+    // Reads a whole file. Anything but a readable regular file (missing, a
+    // folder, a FIFO, a device) gives an empty profile, without waiting.
     static IniFile Load(const std::string& path);
-    // Writes the whole file through a temporary file renamed over it.
+    // Writes the whole file through a temporary file renamed over it. A
+    // symbolic link is followed, so its target is replaced and the link stays;
+    // an existing target that is not a regular file is never written over.
     // Returns false when it could not be written (the old file stays whole).
     bool Save(const std::string& path) const;
 
     // The stored text, or nullopt when the section or key is missing.
     std::optional<std::string> Value(const std::string& section, const std::string& key) const;
-    // GetProfileString: the stored text, else the default.
+    // GetProfileString: the stored text, else the default. A value written in
+    // double quotes is given without them.
     std::string GetString(const std::string& section, const std::string& key,
                           const std::string& def) const;
     // GetProfileInt: the default when the key is missing; otherwise the
@@ -32,8 +36,11 @@ public:
     int GetInt(const std::string& section, const std::string& key, int def) const;
 
     // Replaces the value in place, or appends the key to its section,
-    // or appends the section at the end of the file.
-    void SetString(const std::string& section, const std::string& key, const std::string& value);
+    // or appends the section at the end of the file. A value with leading or
+    // trailing blanks is written in double quotes, so it reads back as given.
+    // Refuses (returns false, changes nothing) a section, key or value that
+    // holds a line break or a NUL, which would rewrite other lines of the file.
+    bool SetString(const std::string& section, const std::string& key, const std::string& value);
     void SetInt(const std::string& section, const std::string& key, int value);
     // Removes a key (no effect when it is missing).
     void Remove(const std::string& section, const std::string& key);

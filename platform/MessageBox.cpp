@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/ModalDialog.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStringList>
@@ -35,6 +37,7 @@ void SetMessageBoxHandler(MessageBoxHandler handler) { g_handler = std::move(han
 
 MbResult ShowMessageBox(const MessageBoxRequest& request)
 {
+    const ModalScope modal;
     MessageBoxRequest fitted = request;
     fitted.text = FitToScreen(request.text);
     if (g_handler)

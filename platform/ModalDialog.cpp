@@ -4,12 +4,19 @@
 
 namespace {
 ModalHandler g_handler;
+int g_modalDepth = 0;
 }
+
+ModalScope::ModalScope() { ++g_modalDepth; }
+ModalScope::~ModalScope() { --g_modalDepth; }
+
+bool ModalIsOpen() { return g_modalDepth > 0; }
 
 void SetModalHandler(ModalHandler handler) { g_handler = std::move(handler); }
 
 int RunModal(QDialog& dialog)
 {
+    const ModalScope modal;
     if (g_handler) {
         const int result = g_handler(dialog);
         // Let accept() and reject() called by the handler take their effect.

@@ -8,6 +8,18 @@ class QDialog;
 // Rejected). Every modal dialog of the program goes through here.
 int RunModal(QDialog& dialog);
 
+// Whether a modal dialog or message box of the program is open now.
+bool ModalIsOpen();
+
+// Counts as an open modal dialog for as long as it lives.
+class ModalScope {
+public:
+    ModalScope();
+    ~ModalScope();
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+};
+
 // Test seam: while set, the handler gets the real dialog instead of the user;
 // it fills the fields and returns the button's result.
 using ModalHandler = std::function<int(QDialog&)>;

@@ -9,6 +9,7 @@
 #include "view/HexDigitValue.h"
 #include "view/HexLayout.h"
 #include "view/HexLine.h"
+#include "view/HexLinePainter.h"
 #include "view/Selection.h"
 
 #include <QApplication>
@@ -42,18 +43,12 @@ const MessageEntry<CCalvoraView> kMessageMap[] = {
     OnCommand(ID_REPLACE_ALL, &CCalvoraView::OnReplaceAll),
     OnCommand(ID_FIND_CLOSE, &CCalvoraView::OnFindClose),
     OnCommand(ID_REPLACE_CLOSE, &CCalvoraView::OnReplaceClose),
+    OnCommand(ID_FILE_PRINT, &CCalvoraView::OnFilePrint),
+    OnCommand(ID_FILE_PRINT_PREVIEW, &CCalvoraView::OnFilePrintPreview),
 };
 
 // While dragging beyond an edge the view scrolls one line per tick.
 constexpr int kDragScrollMs = 15;
-
-QString ToDisplayText(const std::string& cells, int first, int count)
-{
-    QString text(count, QChar(' '));
-    for (int i = 0; i < count; ++i)
-        text[i] = QChar(Cp1252ToUnicode(static_cast<std::uint8_t>(cells[static_cast<std::size_t>(first + i)])));
-    return text;
-}
 
 } // namespace
 
@@ -136,12 +131,11 @@ void CCalvoraView::RecalcLayout()
 {
     m_rectClient = rect();
     m_nClientWidth = std::max(0, width());
-    const QFontMetricsF metrics(m_hFont);
-    const qreal advance = metrics.horizontalAdvance(QLatin1Char('0'));
-    m_nLineHeight = std::max(1, static_cast<int>(std::ceil(metrics.height())));
-    m_nCharWidth = std::max(1, static_cast<int>(std::lround(advance)));
-    m_nAscent = static_cast<int>(std::lround(metrics.ascent()));
-    m_bExactAdvance = std::abs(advance - m_nCharWidth) < 1.0 / 64 && IsFixedPitch(m_hFont);
+    const LineMetrics metrics = LineMetricsFor(m_hFont, this);
+    m_nLineHeight = metrics.lineHeight;
+    m_nCharWidth = metrics.charWidth;
+    m_nAscent = metrics.ascent;
+    m_bExactAdvance = metrics.exactAdvance;
     m_nBytesPerLine = BytesPerLineFor(m_nClientWidth, m_nCharWidth);
     // A thumb as long as the page is of the file, where the scale allows it.
     if (m_pScrollBar)
@@ -257,62 +251,22 @@ void CCalvoraView::OnDraw(QPainter& painter)
     m_bPainted = true;
 }
 
-void CCalvoraView::DrawCells(QPainter& painter, const std::string& line, int first, int count, int y)
-{
-    if (count <= 0)
-        return;
-    const QString text = ToDisplayText(line, first, count);
-    const int baseline = y + m_nAscent;
-    if (m_bExactAdvance) {
-        painter.drawText(QPoint(first * m_nCharWidth, baseline), text);
-        return;
-    }
-    // Fractional advances would drift off the cell grid: place every cell.
-    for (int i = 0; i < count; ++i)
-        painter.drawText(QPoint((first + i) * m_nCharWidth, baseline), QString(text[i]));
-}
-
 void CCalvoraView::DrawLine(QPainter& painter, const std::string& line, std::int32_t lLineStart, int y)
 {
     const QPalette& pal = palette();
-    const int cells = static_cast<int>(line.size());
-    const QColor window = pal.color(QPalette::Base);
-    const QColor text = pal.color(QPalette::Text);
-    painter.fillRect(QRect(0, y, cells * m_nCharWidth, m_nLineHeight), window);
-    painter.setPen(text);
-
+    const LineStyle style{pal.color(QPalette::Text), pal.color(QPalette::Base), pal.color(QPalette::Highlight),
+                          pal.color(QPalette::HighlightedText)};
+    std::optional<ByteSpan> highlight;
     const auto range = SelectedRange(m_lAnchor, m_lCaret);
-    if (lLineStart < 0 || !range || !IsLineSelected(lLineStart)) {
-        DrawCells(painter, line, 0, cells, y);
-        return;
+    if (lLineStart >= 0 && range && IsLineSelected(lLineStart)) {
+        // Bytes of this line inside the selection.
+        const int b = m_nBytesPerLine;
+        highlight = ByteSpan{
+            static_cast<int>(std::clamp<std::int64_t>(std::int64_t{range->start} - lLineStart, 0, b)),
+            static_cast<int>(std::clamp<std::int64_t>(std::int64_t{range->end} - lLineStart, 0, b))};
     }
-    const int b = m_nBytesPerLine;
-    // Bytes of this line before, inside and after the selection.
-    const int s = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{range->start} - lLineStart, 0, b));
-    const int e = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{range->end} - lLineStart, 0, b));
-    const QColor highlight = pal.color(QPalette::Highlight);
-    const QColor highlightText = pal.color(QPalette::HighlightedText);
-
-    auto piece = [&](int first, int count, bool selected) {
-        if (count <= 0)
-            return;
-        if (selected) {
-            painter.fillRect(QRect(first * m_nCharWidth, y, count * m_nCharWidth, m_nLineHeight), highlight);
-            painter.setPen(highlightText);
-        }
-        DrawCells(painter, line, first, count, y);
-        if (selected)
-            painter.setPen(text);
-    };
-    piece(0, 10, false);
-    piece(10, 3 * s, false);
-    piece(10 + 3 * s, 3 * (e - s), true);
-    piece(10 + 3 * e, 3 * (b - e), false);
-    const int ascii = AsciiColumnCell(b);
-    piece(ascii, s, false);
-    piece(ascii + s, e - s, true);
-    piece(ascii + e, b - e, false);
-    piece(ascii + b, 1, false);
+    DrawHexLine(painter, line, m_nBytesPerLine, -1, {m_nCharWidth, m_nLineHeight, m_nAscent, m_bExactAdvance}, y,
+                style, highlight);
 }
 
 // ---- the caret
@@ -441,6 +395,10 @@ void CCalvoraView::keyPressEvent(QKeyEvent* event)
         return;
     }
     const int key = event->key() == Qt::Key_Backtab ? Qt::Key_Tab : event->key();
+    // Ctrl on its own must keep the selection, or Ctrl+C and Ctrl+X would
+    // always find it gone.
+    if (key == Qt::Key_Control || key == Qt::Key_Meta || key == Qt::Key_AltGr)
+        return;
     // The press of a modifier key itself does not always carry its own modifier.
     const bool shift = (mods & Qt::ShiftModifier) || key == Qt::Key_Shift;
     const bool ctrl = (mods & Qt::ControlModifier) || key == Qt::Key_Control;

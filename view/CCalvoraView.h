@@ -19,6 +19,7 @@
 class CCalvoraDoc;
 class CHexFrame;
 class QPainter;
+struct CPrintInfo;
 class QScrollBar;
 struct BYTEPATTERN;
 struct ByteRange;
@@ -95,7 +96,7 @@ public:
     bool DeleteData(std::int32_t offset, std::int32_t count, bool record);
     // Records a change about to be made at the caret. UNDO_DELETE and
     // UNDO_BLOCK copy `length` bytes from the caret: 1 when there is no memory
-    // for that (no record is made), else 0.
+    // for that or the run passes the end (no record is made), else 0.
     int RecordUndo(std::int32_t length, int kind);
     void RecordUndoByte(std::uint8_t value);
 
@@ -114,6 +115,12 @@ public:
     void OnDeleteBytes();
     // Delete key, Insert bytes and Delete bytes: enabled unless read-only.
     void OnUpdateEditable(CCmdUI* ui);
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    bool OnPreparePrinting(CPrintInfo& info);
+    void OnBeginPrinting(QPainter& painter, CPrintInfo& info);
+    void OnPrint(QPainter& painter, CPrintInfo& info);
+    void OnEndPrinting(QPainter& painter, CPrintInfo& info);
 
     // Whether the caret block is on screen (it may be in its blink's dark phase).
     bool CaretShown() const { return m_bHasCaret && m_caretShown; }
@@ -139,6 +146,10 @@ public:
     std::int32_t m_nUndo = 0;
     std::int32_t m_nRedo = 0;
     bool m_bUndoLost = false;
+    // The page geometry of the last print job or preview.
+    int m_nPrintLines = 0;
+    int m_nPrintBytesPerLine = 0;
+    std::int32_t m_lPrintPageBytes = 0;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -160,7 +171,6 @@ private:
     void UseDefaultFont();
     void OnDraw(QPainter& painter);
     void DrawLine(QPainter& painter, const std::string& line, std::int32_t lLineStart, int y);
-    void DrawCells(QPainter& painter, const std::string& line, int first, int count, int y);
     void OnSize();
     HexLayout Layout() const;
     void SetScrollPos(int pos);
@@ -192,8 +202,9 @@ private:
     static std::span<const MessageEntry<CCalvoraView>> EditMessageMap();
     ByteBuffer Buffer();
     // After the document's size changed: the view's copy of it, the scroll
-    // range and the top line follow, and the caret and anchor stay on the data.
+    // range and the top line follow. The caret and anchor are left alone.
     void TakeDocumentSize();
+    std::optional<UNDOREC> MakeRecordAt(std::int32_t offset, std::int32_t length, int kind);
     void AppendUndo(UNDOREC rec);
     void AfterChange(std::int32_t offset, bool record);
     void StepHistory(bool undo);

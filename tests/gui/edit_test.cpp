@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QStatusBar>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMimeData>
@@ -104,8 +105,10 @@ TEST_F(Edit, InsertedRunUndoesAndRedoesAtItsOffset)
     const QByteArray grown = QByteArray("ab") + QByteArray(10, 0) + "cdef";
     EXPECT_EQ(Bytes(), grown);
     EXPECT_EQ(view->m_lDataSize, 16);
+    EXPECT_TRUE(m_app->m_pMainWnd->statusBar()->currentMessage().endsWith(" 16 bytes"));
     ASSERT_TRUE(Run(ID_EDIT_UNDO));
     EXPECT_EQ(Bytes(), QByteArray("abcdef"));
+    EXPECT_TRUE(m_app->m_pMainWnd->statusBar()->currentMessage().endsWith(" 6 bytes"));
     EXPECT_FALSE(m_doc->IsModified());
     view->MoveCaretTo(5);
     ASSERT_TRUE(Run(ID_REDO));
@@ -199,6 +202,19 @@ TEST_F(Edit, CopyThenPasteElsewhereInsertsTheBytesSelected)
     EXPECT_TRUE(m_doc->IsModified());
 }
 
+TEST_F(Edit, CtrlShortcutsFindTheSelectionTheKeysMade)
+{
+    CCalvoraView* view = Open("0123456789");
+    Settings(false, false);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyPress(view, Qt::Key_Control);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Clip(), QByteArray("\x02\0\0\0" "01", 6));
+    QTest::keyClick(view, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(Bytes(), QByteArray("23456789"));
+}
+
 TEST_F(Edit, PastingTextTakesItsCharactersAndAZero)
 {
     CCalvoraView* view = Open("xy");
@@ -288,6 +304,11 @@ TEST_F(Edit, InsertBytesIntoANewDocument)
     ASSERT_TRUE(Run(ID_FILE_NEW));
     m_doc = m_app->Documents().at(0);
     ASSERT_FALSE(m_doc->m_hData);
+    AnswerCount("0");
+    m_answers = {MbResult::Yes};
+    ASSERT_TRUE(Run(ID_DELETE_BYTES));
+    EXPECT_EQ(ActiveView()->m_nUndo, 1) << "a count of 0 is a change of no bytes";
+    m_boxes.clear();
     AnswerCount("16");
     m_answers = {MbResult::Yes};
     ASSERT_TRUE(Run(ID_INSERT_BYTES));

@@ -291,6 +291,25 @@ TEST_F(Frames, RecentFilesAreKeptAndAGoneFileLeavesTheList)
     EXPECT_EQ(m_app->Documents().size(), 1u);
 }
 
+TEST_F(Frames, RecentNameWithBlanksComesBackWholeAndOneWithALineBreakStaysOut)
+{
+    const QString trailing = MakeFile("trail.bin ", "T");
+    MakeFile("trail.bin", "t");
+    const QString broken = MakeFile("x\n[Options]\nBackup=0\n.bin", "x");
+    Start({trailing, broken});
+    EXPECT_EQ(m_app->RecentFiles(), QStringList{trailing});
+    Exit();
+    const QByteArray profile = ReadFile(CCalvoraApp::ProfilePath());
+    EXPECT_FALSE(profile.contains("Backup=0")) << profile.toStdString();
+
+    Start({}, profile);
+    EXPECT_EQ(m_app->m_bBackup, 1);
+    ASSERT_TRUE(Main()->ExecuteCommand(ID_FILE_MRU_FILE1));
+    ASSERT_EQ(m_app->Documents().size(), 1u);
+    EXPECT_EQ(m_app->Documents()[0]->GetPathName(), trailing);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
 TEST_F(Frames, ExitAsksAboutEveryChangedDocument)
 {
     const QString a = MakeFile("a.bin", "aa");

@@ -11,9 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QMdiArea>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -68,6 +72,20 @@ TEST_F(Startup, StoredValuesComeBackAndOtherSectionsSurvive)
     EXPECT_EQ(profile.GetString("Mine", "keep", ""), "me");
 }
 
+TEST_F(Startup, AFifoInThePlaceOfTheProfileNeitherHangsNorIsWrittenOver)
+{
+    const QByteArray profile = QFile::encodeName(CCalvoraApp::ProfilePath());
+    QFile::remove(CCalvoraApp::ProfilePath());
+    ASSERT_EQ(::mkfifo(profile.constData(), 0600), 0);
+    m_app = std::make_unique<CCalvoraApp>();
+    ASSERT_TRUE(m_app->InitInstance({}));
+    EXPECT_EQ(m_app->m_strFontName, "Fixedsys");
+    Exit();
+    struct stat st {};
+    ASSERT_EQ(::lstat(profile.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(Startup, StoredRectangleAndMaximisedFlagApply)
 {
     Start({}, "[Window]\nLeft=40\nTop=30\nRight=840\nBottom=630\nMax=1\n");
@@ -78,6 +96,17 @@ TEST_F(Startup, StoredRectangleAndMaximisedFlagApply)
     EXPECT_FALSE(m_app->m_pMainWnd->isMaximized());
     EXPECT_EQ(m_app->m_pMainWnd->frameGeometry().topLeft(), QPoint(40, 30));
     EXPECT_EQ(m_app->m_pMainWnd->frameGeometry().size(), QSize(800, 600));
+}
+
+TEST_F(Startup, HostileRectangleComesBackOntoTheScreen)
+{
+    for (const char* window : {"Left=-2147483648\nTop=-2147483648\nRight=-2147483648\nBottom=-2147483648\n",
+                               "Left=-50000\nTop=0\nRight=-49200\nBottom=600\n"}) {
+        Start({}, QByteArray("[Window]\n") + window);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(m_app->m_pMainWnd->frameGeometry())) << window;
+        Exit();
+    }
 }
 
 TEST_F(Startup, CommandLineOpensEachTokenAndReportsTheOnesThatFail)

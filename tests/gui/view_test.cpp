@@ -256,7 +256,7 @@ TEST_F(View, ShiftSelectsFromWhereItWasPressed)
     EXPECT_EQ(view->m_lAnchor, 7);
 
     // Typing with Shift held keeps the typed bytes selected.
-    Key(view, Qt::Key_Control);
+    Key(view, Qt::Key_Left);
     view->MoveCaretTo(20);
     QTest::keyClicks(view, "ABCD", Qt::ShiftModifier);
     EXPECT_EQ(view->m_lAnchor, 20);

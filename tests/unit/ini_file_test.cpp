@@ -10,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -94,7 +96,7 @@ TEST(IniFileModify, KeepsEverythingItDoesNotTouch)
               "[Recent File List]\n"
               "File1=/data/one.bin\n"
               "File2 = /data/two words.bin\n"
-              "File3=/data/three.bin\n"
+              "File3=\" /data/three.bin \"\n"
               "\n"
               "[Settings]\n"
               "; window placement\n"
@@ -110,9 +112,55 @@ TEST(IniFileModify, KeepsEverythingItDoesNotTouch)
 
     const IniFile reread = IniFile::Parse(ini.Serialize());
     EXPECT_EQ(reread.Value("Settings", "Width"), "800");
-    EXPECT_EQ(reread.Value("Recent File List", "File3"), "/data/three.bin");
+    EXPECT_EQ(reread.Value("Recent File List", "File3"), " /data/three.bin ");
     EXPECT_EQ(reread.Value("Toolbar", "Visible"), "yes");
     EXPECT_EQ(reread.Value("Plugin.Other", "Colour"), std::nullopt);
+}
+
+TEST(IniFileModify, ValuesReadBackExactlyAsWritten)
+{
+    struct Row {
+        const char* name;
+        std::string value;
+        std::string line;  // as written to the file
+    };
+    const Row rows[] = {
+        {"plain", "/d/a.bin", "V=/d/a.bin"},
+        {"trailing blank", "/d/trail.bin ", "V=\"/d/trail.bin \""},
+        {"leading tab", "\tx", "V=\"\tx\""},
+        {"only blanks", "  ", "V=\"  \""},
+        {"empty", "", "V="},
+        {"quoted already", "\"q\"", "V=\"\"q\"\""},
+        {"quote inside", "a\"b", "V=a\"b"},
+        {"one quote", "\"", "V=\""},
+    };
+    for (const Row& row : rows) {
+        IniFile ini;
+        ASSERT_TRUE(ini.SetString("S", "V", row.value)) << row.name;
+        EXPECT_EQ(ini.Serialize(), "[S]\n" + row.line + "\n") << row.name;
+        EXPECT_EQ(IniFile::Parse(ini.Serialize()).Value("S", "V"), row.value) << row.name;
+    }
+    EXPECT_EQ(IniFile::Parse("[S]\nV = \" spaced \" \n").Value("S", "V"), " spaced ");
+}
+
+TEST(IniFileModify, RefusesTextThatWouldAddLines)
+{
+    struct Row {
+        const char* name;
+        std::string section, key, value;
+    };
+    const Row rows[] = {
+        {"section injected by a value", "Recent File List", "File1", "/d/x\n[Options]\nBackup=0"},
+        {"carriage return", "Options", "Fontname", "a\rb"},
+        {"NUL", "Options", "Fontname", std::string("a\0b", 3)},
+        {"line break in key", "Options", "k\nBackup", "0"},
+        {"line break in section", "Options]\n[X", "k", "0"},
+    };
+    for (const Row& row : rows) {
+        IniFile ini = IniFile::Parse("[Options]\nBackup=1\nFontname=Old\n");
+        EXPECT_FALSE(ini.SetString(row.section, row.key, row.value)) << row.name;
+        EXPECT_EQ(ini.Serialize(), "[Options]\nBackup=1\nFontname=Old\n") << row.name;
+    }
 }
 
 TEST(IniFileModify, BuildsAProfileFromNothing)
@@ -251,6 +299,41 @@ TEST_F(IniFileDisk, SaveOverAFolderFailsAndLeavesIt)
         ++entries;
     }
     EXPECT_EQ(entries, 1u) << "temporary file left behind";
+}
+
+TEST_F(IniFileDisk, AFifoIsNoProfileAndIsNeverWrittenOver)
+{
+    const fs::path fifo = m_root / "calvora.ini";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Blocking here would hang the test: nobody writes to the FIFO.
+    EXPECT_EQ(IniFile::Load(fifo.string()).Serialize(), "");
+    IniFile ini;
+    ini.SetString("S", "k", "v");
+    EXPECT_FALSE(ini.Save(fifo.string()));
+    EXPECT_TRUE(fs::is_fifo(fifo));
+}
+
+TEST_F(IniFileDisk, SaveWritesThroughALinkToItsTargetKeepingItsMode)
+{
+    const fs::path dotfiles = m_root / "dotfiles";
+    fs::create_directories(dotfiles);
+    {
+        std::ofstream old(dotfiles / "calvora.ini", std::ios::binary);
+        old << "[Old]\nk=1\n";
+    }
+    fs::permissions(dotfiles / "calvora.ini", fs::perms::owner_read | fs::perms::owner_write);
+    const fs::path link = m_root / "calvora.ini";
+    fs::create_symlink("dotfiles/calvora.ini", link);
+
+    IniFile ini = IniFile::Load(link.string());
+    EXPECT_EQ(ini.GetInt("Old", "k", 0), 1);
+    ini.SetString("New", "k", "2");
+    ASSERT_TRUE(ini.Save(link.string()));
+
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadAll(dotfiles / "calvora.ini"), "[Old]\nk=1\n\n[New]\nk=2\n");
+    EXPECT_EQ(fs::status(dotfiles / "calvora.ini").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dotfiles), fs::directory_iterator()), 1) << "temporary left behind";
 }
 
 TEST_F(IniFileDisk, LoadOfMissingFileIsEmpty)

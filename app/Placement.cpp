@@ -1,0 +1,52 @@
+#include "app/Placement.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+// Enough of the window to take hold of it with the mouse.
+constexpr std::int64_t kMinVisible = 48;
+
+// The overlap of [a, a + length) with [b, b + size).
+std::int64_t Overlap(std::int64_t a, std::int64_t length, std::int64_t b, std::int64_t size)
+{
+    return std::max<std::int64_t>(0, std::min(a + length, b + size) - std::max(a, b));
+}
+
+} // namespace
+
+ScreenRect PlaceWindow(const WindowRect& stored, std::span<const ScreenRect> screens, ScreenRect fallbackSize)
+{
+    // 64 bits: the difference of two 32-bit values does not fit in 32.
+    std::int64_t x = stored.left;
+    std::int64_t y = stored.top;
+    std::int64_t width = std::int64_t{stored.right} - stored.left;
+    std::int64_t height = std::int64_t{stored.bottom} - stored.top;
+    if (width <= 0 || height <= 0)
+        width = fallbackSize.width, height = fallbackSize.height;
+
+    const ScreenRect* target = nullptr;
+    std::int64_t bestArea = 0;
+    for (const ScreenRect& screen : screens) {
+        const std::int64_t w = Overlap(x, width, screen.x, screen.width);
+        const std::int64_t h = Overlap(y, height, screen.y, screen.height);
+        if (w >= std::min(kMinVisible, width) && h >= std::min(kMinVisible, height) && w * h > bestArea) {
+            bestArea = w * h;
+            target = &screen;
+        }
+    }
+    bool move = target == nullptr;
+    if (move)
+        target = &screens.front();
+    if (width > target->width || height > target->height) {
+        width = std::min<std::int64_t>(width, target->width);
+        height = std::min<std::int64_t>(height, target->height);
+        move = true;
+    }
+    if (move) {
+        x = std::clamp<std::int64_t>(x, target->x, target->x + target->width - width);
+        y = std::clamp<std::int64_t>(y, target->y, target->y + target->height - height);
+    }
+    return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height)};
+}

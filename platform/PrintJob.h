@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QRect>
+
+#include <functional>
+
+class QPainter;
+class QPrinter;
+class QWidget;
+
+// What a print job or a preview tells the code that draws its pages.
+struct CPrintInfo {
+    QPrinter* m_pPrinter = nullptr;  // the device whose metrics the pages are measured with
+    bool m_bPreview = false;
+    int m_nCurPage = 1;              // the page being drawn, from 1
+    QRect m_rectDraw;                // the printable area; the painter's origin is its top left
+
+    // Page numbers are 16-bit: the last page is kept modulo 65536; 0 prints nothing.
+    void SetMaxPage(int page) { m_nMaxPage = page & 0xFFFF; }
+    int GetMaxPage() const { return m_nMaxPage; }
+
+private:
+    int m_nMaxPage = 0xFFFF;
+};
+
+// The four steps a printable window supplies, in the order a job calls them:
+// prepare once (false cancels), begin once, print once per page, end once.
+struct PrintHandlers {
+    std::function<bool(CPrintInfo&)> prepare;
+    std::function<void(QPainter&, CPrintInfo&)> begin;
+    std::function<void(QPainter&, CPrintInfo&)> print;
+    std::function<void(QPainter&, CPrintInfo&)> end;
+};
+
+// For printing: the Print dialog on info's printer, owned by `owner`, with the
+// default page range; false when the user cancels. For a preview: true at once.
+bool DoPreparePrinting(CPrintInfo& info, QWidget* owner);
+
+enum class PrintResult { Printed, Cancelled, CouldNotStart };
+// Prints the pages the user chose, in as many copies as the printer does not make itself.
+PrintResult RunPrintJob(QPrinter& printer, const PrintHandlers& handlers);
+
+// Shows the pages in a modal preview. previewPages: 1 or 2 pages side by side,
+// 0 for the preview's own choice (one); updated when the user switches.
+void RunPrintPreview(QPrinter& printer, QWidget* owner, const PrintHandlers& handlers, int& previewPages);
+
+// The Print Setup dialog: chooses the printer and its page for later jobs.
+void RunPrintSetup(QPrinter& printer, QWidget* owner);

@@ -1,0 +1,100 @@
+// Printing and print preview of the view: the whole document as pages of dump
+// lines under the file's path, with the page number at the foot.
+#include "view/CCalvoraView.h"
+
+#include "app/CCalvoraApp.h"
+#include "app/CMainFrame.h"
+#include "doc/CCalvoraDoc.h"
+#include "platform/MessageBox.h"
+#include "platform/PrintJob.h"
+#include "view/HexLine.h"
+#include "view/HexLinePainter.h"
+#include "view/PrintGeometry.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+#include <algorithm>
+
+namespace {
+
+PrintHandlers HandlersFor(CCalvoraView& view)
+{
+    return {
+        [&view](CPrintInfo& info) { return view.OnPreparePrinting(info); },
+        [&view](QPainter& painter, CPrintInfo& info) { view.OnBeginPrinting(painter, info); },
+        [&view](QPainter& painter, CPrintInfo& info) { view.OnPrint(painter, info); },
+        [&view](QPainter& painter, CPrintInfo& info) { view.OnEndPrinting(painter, info); },
+    };
+}
+
+} // namespace
+
+void CCalvoraView::OnFilePrint()
+{
+    CCalvoraApp* app = AfxGetApp();
+    if (RunPrintJob(app->GetPrinter(), HandlersFor(*this)) == PrintResult::CouldNotStart)
+        ShowMessageBox({nullptr, QStringLiteral("Could not start print job."), QString::fromLatin1(CCalvoraApp::kTitle),
+                        MbButtons::Ok, MbIcon::Exclamation});
+}
+
+void CCalvoraView::OnFilePrintPreview()
+{
+    CCalvoraApp* app = AfxGetApp();
+    RunPrintPreview(app->GetPrinter(), app->m_pMainWnd, HandlersFor(*this), app->m_nNumPreviewPages);
+}
+
+bool CCalvoraView::OnPreparePrinting(CPrintInfo& info) { return DoPreparePrinting(info, AfxGetApp()->m_pMainWnd); }
+
+void CCalvoraView::OnBeginPrinting(QPainter& painter, CPrintInfo& info)
+{
+    // The printer's own font and resolution; the window's font plays no part.
+    const LineMetrics m = LineMetricsFor(painter.font(), info.m_pPrinter);
+    const PrintGeometry g = PrintGeometryFor(info.m_rectDraw.width(), info.m_rectDraw.height(), m.lineHeight,
+                                             m.charWidth, m_lDataSize);
+    m_nPrintLines = g.lines;
+    m_nPrintBytesPerLine = g.bytesPerLine;
+    m_lPrintPageBytes = g.pageBytes;
+    info.SetMaxPage(g.lastPage);
+}
+
+void CCalvoraView::OnPrint(QPainter& painter, CPrintInfo& info)
+{
+    const LineMetrics m = LineMetricsFor(painter.font(), info.m_pPrinter);
+    const PrintGeometry g{m_nPrintLines, m_nPrintBytesPerLine, m_lPrintPageBytes};
+    const PageSpan span = PageSpanFor(g, info.m_nCurPage, m_lDataSize);
+    if (span.start >= m_lDataSize)
+        return;
+
+    const int lh = m.lineHeight;
+    const int right = info.m_rectDraw.width();
+    const PageRows rows = PageRowsFor(g, lh);
+    // The thinnest line the device draws, visible in a scaled-down preview too.
+    painter.setPen(QPen(Qt::black, 0));
+    painter.drawText(QPoint(0, rows.headerY + m.ascent), m_pDocument->GetPathName());
+    painter.drawLine(0, rows.headerRuleY, right, rows.headerRuleY);
+
+    if (m_pDocument->m_hData && span.lineCount > 0) {
+        MovableBlock::Lock lock(*m_pDocument->m_hData);
+        const auto bytes = lock.Bytes();
+        const std::int32_t size = std::min<std::int32_t>(m_lDataSize, static_cast<std::int32_t>(bytes.size()));
+        const int b = m_nPrintBytesPerLine;
+        const LineStyle style{Qt::black, std::nullopt, {}, {}};
+        // The screen line without its final blank.
+        const int cells = HexLineCells(b) - 1;
+        int y = rows.firstLineY;
+        std::int32_t o = span.start;
+        for (int i = 0; i < span.lineCount && o < size; ++i, y += lh, o += b) {
+            const auto count = static_cast<std::size_t>(std::min<std::int32_t>(b, size - o));
+            const std::string line = FormatHexLine(o, bytes.subspan(static_cast<std::size_t>(o), count), b);
+            DrawHexLine(painter, line, b, cells, m, y, style, std::nullopt, QRect(0, y, right, lh));
+        }
+    }
+
+    painter.drawLine(0, rows.footerRuleY, right, rows.footerRuleY);
+    const QString number = QString::asprintf("- %d -", info.m_nCurPage);
+    painter.drawText(QPoint(FooterX(right, static_cast<int>(number.size()), m.charWidth), rows.footerY + m.ascent),
+                     number);
+}
+
+void CCalvoraView::OnEndPrinting(QPainter&, CPrintInfo&) {}

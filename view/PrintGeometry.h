@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+
+// How the dump is laid out on paper. y grows downwards from the top of the
+// printable area; lineHeight and charWidth are the printer font's, in printer pixels.
+
+struct PrintGeometry {
+    int lines = 0;              // data lines per page: height / lineHeight - 4
+    int bytesPerLine = 0;       // the screen's rule for the printable width
+    std::int32_t pageBytes = 0; // lines * bytesPerLine, 0 when either is 0 or less
+    // The last page: dataSize / pageBytes + 1, kept to 16 bits as page numbers
+    // are. A page that holds no bytes gives 1 (a page of header and footer only).
+    int lastPage = 1;
+};
+
+PrintGeometry PrintGeometryFor(int width, int height, int lineHeight, int charWidth, std::int32_t dataSize);
+
+// Where the parts of a page stand. Every page uses the full page's places, so
+// the footer does not move up on a short last page.
+struct PageRows {
+    int headerY = 0;
+    int headerRuleY = 0;
+    int firstLineY = 0;
+    int footerRuleY = 0;
+    int footerY = 0;
+};
+PageRows PageRowsFor(const PrintGeometry& geometry, int lineHeight);
+
+// The x of the centred page number: drawWidth / 2 - cells * charWidth / 2.
+int FooterX(int drawWidth, int cells, int charWidth);
+
+// The data lines of page `page` (from 1): the first offset and how many lines
+// hold bytes. No lines when the page starts at or past the end of the data.
+struct PageSpan {
+    std::int32_t start = 0;
+    int lineCount = 0;
+};
+PageSpan PageSpanFor(const PrintGeometry& geometry, int page, std::int32_t dataSize);
