@@ -9,12 +9,18 @@
 #include "search/FindPattern.h"
 #include "tests/RunFolders.h"
 #include "view/CCalvoraView.h"
+#include "view/Cp1252.h"
+#include "view/HexLine.h"
+#include "view/HexLinePainter.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QMdiArea>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -74,6 +80,9 @@ const std::string& BenchFile(std::int64_t mib)
     auto& path = files[mib];
     if (path.empty()) {
         path = TempPath("calvora_bench_" + std::to_string(mib) + ".bin");
+        // The bytes only depend on the size: a file from an earlier run serves.
+        if (QFileInfo(QString::fromStdString(path)).size() == mib * kMiB)
+            return path;
         std::vector<std::uint8_t> chunk(static_cast<std::size_t>(kMiB));
         std::mt19937_64 random(42);
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -241,6 +250,129 @@ void BM_InsertAtStart(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * size);
 }
 
+constexpr int kFormatBytesPerLine = 16;
+
+void BM_FormatLines(benchmark::State& state)
+{
+    const auto& data = RandomBytes(state.range(0));
+    const auto size = static_cast<std::int32_t>(data.size());
+    std::string line;
+    for (auto _ : state) {
+        for (std::int32_t o = 0; o < size; o += kFormatBytesPerLine) {
+            FormatHexLine(line, o, {data.data() + o, kFormatBytesPerLine}, kFormatBytesPerLine);
+            benchmark::DoNotOptimize(line.data());
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+// The same lines with one snprintf per field: the offset, each byte's hex
+// digits, and each byte's character.
+void BM_FormatSnprintfBaseline(benchmark::State& state)
+{
+    const auto& data = RandomBytes(state.range(0));
+    const auto size = static_cast<std::int32_t>(data.size());
+    char line[HexLineCells(kFormatBytesPerLine) + 1];
+    for (auto _ : state) {
+        for (std::int32_t o = 0; o < size; o += kFormatBytesPerLine) {
+            char* p = line;
+            p += std::snprintf(p, 11, "%08X  ", static_cast<unsigned int>(o));
+            for (int i = 0; i < kFormatBytesPerLine; ++i)
+                p += std::snprintf(p, 4, "%02X ", data[static_cast<std::size_t>(o + i)]);
+            p += std::snprintf(p, 3, "  ");
+            for (int i = 0; i < kFormatBytesPerLine; ++i) {
+                const std::uint8_t b = data[static_cast<std::size_t>(o + i)];
+                p += std::snprintf(p, 2, "%c", b >= 0x20 ? b : '.');
+            }
+            std::snprintf(p, 2, " ");
+            benchmark::DoNotOptimize(line);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+constexpr int kScreenWidth = 1920;
+constexpr int kScreenHeight = 1080;
+
+// A screen-sized view of its own on the document of range(0) MiB (0: 1 KiB),
+// showing the last page of it.
+struct ScreenView {
+    explicit ScreenView(std::int64_t mib)
+    {
+        std::string path = BenchFile(std::max<std::int64_t>(mib, 1));
+        if (mib == 0) {
+            path = TempPath("calvora_bench_1k.bin");
+            QFile file(QString::fromStdString(path));
+            if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(1024, 'k')) != 1024)
+                std::abort();
+        }
+        doc = OpenView(path)->GetDocument();
+        view = std::make_unique<CCalvoraView>(doc);
+        view->resize(kScreenWidth, kScreenHeight);
+        view->OnInitialUpdate();
+        const std::int32_t b = view->m_nBytesPerLine;
+        const std::int32_t lines = kScreenHeight / view->m_nLineHeight;
+        view->m_lTop = std::max<std::int32_t>((doc->m_lSize - 1) / b - lines + 1, 0) * b;
+        // The first paint fills the glyph cache; that is not what is measured.
+        QImage image(kScreenWidth, kScreenHeight, QImage::Format_RGB32);
+        view->render(&image);
+    }
+    ~ScreenView()
+    {
+        view.reset();
+        CloseAll();
+    }
+    CCalvoraDoc* doc;
+    std::unique_ptr<CCalvoraView> view;
+};
+
+void BM_Paint(benchmark::State& state)
+{
+    ScreenView screen(state.range(0));
+    QImage image(kScreenWidth, kScreenHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        screen.view->render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetBytesProcessed(state.iterations() * kScreenWidth * kScreenHeight * 4);
+}
+
+// The last screen of the 1 GiB document, made into text beforehand and drawn
+// one drawText per line.
+void BM_PaintBaseline(benchmark::State& state)
+{
+    ScreenView screen(1024);
+    CCalvoraView& view = *screen.view;
+    std::vector<QString> lines;
+    {
+        MovableBlock::Lock lock(*screen.doc->m_hData);
+        const auto bytes = lock.Bytes();
+        const std::int32_t b = view.m_nBytesPerLine;
+        for (std::int32_t y = 0, o = view.m_lTop; y < kScreenHeight; y += view.m_nLineHeight, o += b) {
+            const std::int32_t count = std::clamp(screen.doc->m_lSize - o, 0, b);
+            const std::string cells = FormatHexLine(o, bytes.subspan(static_cast<std::size_t>(std::min(o, screen.doc->m_lSize)), static_cast<std::size_t>(count)), b);
+            QString text;
+            for (char c : cells)
+                text += QChar(Cp1252ToUnicode(static_cast<std::uint8_t>(c)));
+            lines.push_back(text);
+        }
+    }
+    const LineMetrics metrics = LineMetricsFor(view.m_hFont, &view);
+    QImage image(kScreenWidth, kScreenHeight, QImage::Format_RGB32);
+    for (auto _ : state) {
+        QPainter painter(&image);
+        painter.setFont(view.m_hFont);
+        painter.fillRect(image.rect(), Qt::white);
+        int y = 0;
+        for (const QString& text : lines) {
+            painter.drawText(QPoint(0, y + metrics.ascent), text);
+            y += metrics.lineHeight;
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetBytesProcessed(state.iterations() * kScreenWidth * kScreenHeight * 4);
+}
+
 void BM_Load(benchmark::State& state)
 {
     const std::string& path = BenchFile(state.range(0));
@@ -324,6 +456,10 @@ BENCHMARK(BM_ReplaceAll)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBaseline)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertAtStart)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemmoveBaseline)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatLines)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatSnprintfBaseline)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Paint)->Arg(1024)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintBaseline)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

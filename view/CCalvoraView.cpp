@@ -220,12 +220,13 @@ void CCalvoraView::OnDraw(QPainter& painter)
     if (m_pDocument->m_hData) {
         MovableBlock::Lock lock(*m_pDocument->m_hData);
         const auto bytes = lock.Bytes();
+        std::string line;
         while (y < clientHeight) {
             const std::int32_t count =
                 o < size ? std::min<std::int32_t>(m_nBytesPerLine, size - o) : 0;
-            const std::string line = FormatHexLine(
-                o, bytes.subspan(static_cast<std::size_t>(std::min(o, size)), static_cast<std::size_t>(count)),
-                m_nBytesPerLine);
+            FormatHexLine(line, o,
+                          bytes.subspan(static_cast<std::size_t>(std::min(o, size)), static_cast<std::size_t>(count)),
+                          m_nBytesPerLine);
             DrawLine(painter, line, o, y);
             y += m_nLineHeight;
             // With no bytes per line no row holds the last byte: every row shows the same offset.

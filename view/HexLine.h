@@ -17,6 +17,9 @@ constexpr int AsciiColumnCell(int bytesPerLine) { return 3 * bytesPerLine + 12; 
 // (at most bytesPerLine; fewer on the last line). The character cells hold the
 // raw byte values; the painter maps them to glyphs.
 std::string FormatHexLine(std::int32_t offset, std::span<const std::uint8_t> bytes, int bytesPerLine);
+// The same into `line`, so that one string serves a whole screen of lines
+// without allocating for each.
+void FormatHexLine(std::string& line, std::int32_t offset, std::span<const std::uint8_t> bytes, int bytesPerLine);
 
 // A line of HexLineCells(bytesPerLine) blanks, drawn below the data.
 std::string BlankHexLine(int bytesPerLine);
