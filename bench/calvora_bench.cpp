@@ -294,8 +294,9 @@ void BM_FormatSnprintfBaseline(benchmark::State& state)
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 
-// A screen-sized view of its own on the document of range(0) MiB (0: 1 KiB),
-// showing the last page of it.
+// A screen-sized view of its own on a document of `mib` MiB (0: 1 KiB)
+// showing its last KiB from the top line on, so that a 1 KiB document and a
+// big one show the same number of lines with bytes.
 struct ScreenView {
     explicit ScreenView(std::int64_t mib)
     {
@@ -303,7 +304,11 @@ struct ScreenView {
         if (mib == 0) {
             path = TempPath("calvora_bench_1k.bin");
             QFile file(QString::fromStdString(path));
-            if (!file.open(QIODevice::WriteOnly) || file.write(QByteArray(1024, 'k')) != 1024)
+            QByteArray bytes(1024, 0);
+            std::mt19937 random(1);
+            for (char& b : bytes)
+                b = static_cast<char>(random());
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
                 std::abort();
         }
         doc = OpenView(path)->GetDocument();
@@ -311,8 +316,7 @@ struct ScreenView {
         view->resize(kScreenWidth, kScreenHeight);
         view->OnInitialUpdate();
         const std::int32_t b = view->m_nBytesPerLine;
-        const std::int32_t lines = kScreenHeight / view->m_nLineHeight;
-        view->m_lTop = std::max<std::int32_t>((doc->m_lSize - 1) / b - lines + 1, 0) * b;
+        view->m_lTop = std::max<std::int32_t>(doc->m_lSize - 1024, 0) / b * b;
         // The first paint fills the glyph cache; that is not what is measured.
         QImage image(kScreenWidth, kScreenHeight, QImage::Format_RGB32);
         view->render(&image);
@@ -337,8 +341,8 @@ void BM_Paint(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kScreenWidth * kScreenHeight * 4);
 }
 
-// The last screen of the 1 GiB document, made into text beforehand and drawn
-// one drawText per line.
+// The screen of BM_Paint/1024, made into text beforehand and drawn one
+// drawText per line.
 void BM_PaintBaseline(benchmark::State& state)
 {
     ScreenView screen(1024);

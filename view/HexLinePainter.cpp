@@ -5,9 +5,13 @@
 #include "view/HexLine.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -20,9 +24,73 @@ QString ToDisplayText(const std::string& cells, int first, int count)
     return text;
 }
 
+// The glyph of each cell value in one font, looked up once: drawing glyphs
+// needs no text shaping, which is most of the cost of drawing text. 0 for a
+// value the font has no glyph for, and for control characters, which text
+// drawing shows in its own way: such a cell is drawn as text on its own.
+struct CellGlyphs {
+    QFont font;
+    QRawFont raw;
+    std::array<quint32, 256> index{};
+};
+
+const CellGlyphs& GlyphsFor(const QFont& font)
+{
+    static CellGlyphs glyphs;
+    static bool made = false;
+    if (!made || glyphs.font != font) {
+        made = true;
+        glyphs.font = font;
+        glyphs.raw = QRawFont::fromFont(font);
+        QString all;
+        for (int b = 0; b < 256; ++b)
+            all += QChar(Cp1252ToUnicode(static_cast<std::uint8_t>(b)));
+        const QList<quint32> index = glyphs.raw.isValid() ? glyphs.raw.glyphIndexesForString(all) : QList<quint32>();
+        for (int b = 0; b < 256; ++b) {
+            const bool control = all[b].category() == QChar::Other_Control;
+            glyphs.index[static_cast<std::size_t>(b)] = index.size() == 256 && !control ? index[b] : 0;
+        }
+    }
+    return glyphs;
+}
+
+// Draws the cells as glyphs of the painter's font, each at its own x; blanks
+// draw nothing. False, with nothing drawn, off a raster device (printers and
+// files keep their text).
+bool DrawCellGlyphs(QPainter& painter, const std::string& line, int first, int count, const LineMetrics& m, int y)
+{
+    if (painter.paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    const CellGlyphs& glyphs = GlyphsFor(painter.font());
+    const int baseline = y + m.ascent;
+    QList<quint32> index;
+    QList<QPointF> positions;
+    index.reserve(count);
+    positions.reserve(count);
+    for (int i = first; i < first + count; ++i) {
+        const auto cell = static_cast<std::uint8_t>(line[static_cast<std::size_t>(i)]);
+        if (cell == ' ')
+            continue;
+        if (const quint32 glyph = glyphs.index[cell]) {
+            index.push_back(glyph);
+            positions.push_back(QPointF(i * m.charWidth, 0));
+        } else {
+            painter.drawText(QPoint(i * m.charWidth, baseline), QString(QChar(Cp1252ToUnicode(cell))));
+        }
+    }
+    if (index.isEmpty())
+        return true;
+    QGlyphRun run;
+    run.setRawFont(glyphs.raw);
+    run.setGlyphIndexes(index);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(0, baseline), run);
+    return true;
+}
+
 void DrawCells(QPainter& painter, const std::string& line, int first, int count, const LineMetrics& m, int y)
 {
-    if (count <= 0)
+    if (count <= 0 || DrawCellGlyphs(painter, line, first, count, m, y))
         return;
     const QString text = ToDisplayText(line, first, count);
     const int baseline = y + m.ascent;

@@ -491,3 +491,20 @@ TEST_F(View, ShiftMovesRepaintEveryByteWhoseHighlightChanges)
     }
     QGuiApplication::styleHints()->setCursorFlashTime(flash);
 }
+
+TEST_F(View, EveryCharacterCellStaysOnItsPlaceWhateverTheByteBeforeIt)
+{
+    // A soft hyphen, a code-page gap and DEL, each before a run of X; the row
+    // starting with a plain letter shows the X where they belong.
+    const char firsts[] = {'A', '\xAD', '\x81', '\x7F'};
+    QByteArray bytes;
+    for (char first : firsts)
+        bytes += first + QByteArray(15, 'X');
+    CCalvoraView* view = Open(bytes);
+    const QImage image = view->grab().toImage();
+    const int cw = view->m_nCharWidth;
+    const int lh = view->m_nLineHeight;
+    const auto xs = [&](int row) { return image.copy((AsciiColumnCell(16) + 1) * cw, row * lh, 15 * cw, lh); };
+    for (int row = 1; row < 4; ++row)
+        EXPECT_TRUE(xs(row) == xs(0)) << "after byte " << std::hex << (firsts[row] & 0xFF);
+}
