@@ -50,10 +50,11 @@ CCalvoraApp& App()
     return *g_app;
 }
 
-// A document window on the file; nullptr when it did not open.
+// A document window on the file; the benchmarks cannot go on without it.
 CCalvoraView* OpenView(const std::string& path)
 {
-    App().OpenDocumentFile(QString::fromStdString(path));
+    if (!App().OpenDocumentFile(QString::fromStdString(path)))
+        std::abort();
     QApplication::processEvents();
     return App().m_pMainWnd->ActiveView();
 }
@@ -353,8 +354,10 @@ void BM_PaintBaseline(benchmark::State& state)
         const auto bytes = lock.Bytes();
         const std::int32_t b = view.m_nBytesPerLine;
         for (std::int32_t y = 0, o = view.m_lTop; y < kScreenHeight; y += view.m_nLineHeight, o += b) {
-            const std::int32_t count = std::clamp(screen.doc->m_lSize - o, 0, b);
-            const std::string cells = FormatHexLine(o, bytes.subspan(static_cast<std::size_t>(std::min(o, screen.doc->m_lSize)), static_cast<std::size_t>(count)), b);
+            const std::int32_t size = screen.doc->m_lSize;
+            const auto count = static_cast<std::size_t>(std::clamp(size - o, 0, b));
+            const std::string cells =
+                FormatHexLine(o, bytes.subspan(static_cast<std::size_t>(std::min(o, size)), count), b);
             QString text;
             for (char c : cells)
                 text += QChar(Cp1252ToUnicode(static_cast<std::uint8_t>(c)));
@@ -377,10 +380,29 @@ void BM_PaintBaseline(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kScreenWidth * kScreenHeight * 4);
 }
 
+// The process's resident memory now and at its peak, in MiB; writing 5 to
+// clear_refs starts a new peak.
+std::int64_t StatusMiB(const char* key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(static_cast<qsizetype>(std::strlen(key))).trimmed().split(' ').at(0).toLongLong() / 1024;
+    return -1;
+}
+
 void BM_Load(benchmark::State& state)
 {
     const std::string& path = BenchFile(state.range(0));
     const std::int64_t size = state.range(0) * kMiB;
+    {
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        if (reset.open(QIODevice::WriteOnly))
+            reset.write("5");
+    }
+    const std::int64_t before = StatusMiB("VmRSS:");
     for (auto _ : state) {
         CCalvoraDoc doc;
         QFile file;
@@ -391,6 +413,8 @@ void BM_Load(benchmark::State& state)
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(doc.m_lSize);
     }
+    // What a load held at its peak beyond the file's own bytes.
+    state.counters["peak_over_file_MiB"] = static_cast<double>(StatusMiB("VmHWM:") - before - state.range(0));
     state.SetBytesProcessed(state.iterations() * size);
 }
 

@@ -149,13 +149,15 @@ struct Pass {
         {
             MovableBlock::Lock lock(*buffer.block);
             std::uint8_t* data = lock.Bytes().data();
-            const auto gapEnd = [&](std::int64_t k) { return k + 1 < count ? at[static_cast<std::size_t>(k + 1)] : size; };
+            const auto match = [&](std::int64_t k) { return k < count ? at[static_cast<std::size_t>(k)] : size; };
+            // The bytes between match k and the next one, and then match k's replacement.
             const auto place = [&](std::int64_t k) {
-                const std::int32_t from = at[static_cast<std::size_t>(k)] + n;
-                std::memmove(data + from + shift * (k + 1), data + from, static_cast<std::size_t>(gapEnd(k) - from));
+                const std::int32_t from = match(k) + n;
+                if (const std::int32_t gap = match(k + 1) - from; gap > 0)
+                    std::memmove(data + from + shift * (k + 1), data + from, static_cast<std::size_t>(gap));
             };
             const auto put = [&](std::int64_t k) {
-                std::copy(request.replace.begin(), request.replace.end(), data + at[static_cast<std::size_t>(k)] + shift * k);
+                std::copy(request.replace.begin(), request.replace.end(), data + match(k) + shift * k);
             };
             // Growing moves the last bytes first, shrinking the first.
             if (shift > 0) {
@@ -203,7 +205,8 @@ struct Pass {
                 // Matches that run into `after` start in the last n - 1 old bytes.
                 std::uint8_t window[2 * 256];
                 const std::int32_t from = std::max(c - (n - 1), 0);
-                const auto head = after.Bytes().first(std::min<std::size_t>(after.Size(), static_cast<std::size_t>(n - 1)));
+                const auto head =
+                    after.Bytes().first(std::min<std::size_t>(after.Size(), static_cast<std::size_t>(n - 1)));
                 std::copy(head.begin(), head.end(), std::copy(old + from, old + c, window));
                 const std::int32_t inWindow =
                     Find(window, static_cast<std::int32_t>(c - from + head.size()), c - 1 - from);
