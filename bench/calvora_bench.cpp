@@ -301,9 +301,10 @@ constexpr int kScreenHeight = 1080;
 struct ScreenView {
     explicit ScreenView(std::int64_t mib)
     {
-        std::string path = BenchFile(std::max<std::int64_t>(mib, 1));
-        if (mib == 0) {
-            path = TempPath("calvora_bench_1k.bin");
+        std::string path = TempPath("calvora_bench_1k.bin");
+        if (mib > 0) {
+            path = BenchFile(mib);
+        } else {
             QFile file(QString::fromStdString(path));
             QByteArray bytes(1024, 0);
             std::mt19937 random(1);
