@@ -34,6 +34,8 @@ public:
     bool OnCmdMsg(int id, CCmdUI* ui) override;
 
     std::optional<QFont> m_hDefaultFont;
+    // The clipboard format of our own, by name, so other programs can share it.
+    const QString m_cfBinaryData = QStringLiteral("Binary Data");
     CMainFrame* m_pMainWnd = nullptr;
 
     // Opens a file in a new document window, or activates the window of the

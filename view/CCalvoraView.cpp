@@ -58,11 +58,16 @@ CCalvoraView::CCalvoraView(CCalvoraDoc* doc, QWidget* parent) : QWidget(parent),
     connect(&m_dragTimer, &QTimer::timeout, this, &CCalvoraView::OnDragTick);
 }
 
-CCalvoraView::~CCalvoraView() { m_pDocument->RemoveView(this); }
+CCalvoraView::~CCalvoraView()
+{
+    HandOverHistory();
+    m_pDocument->RemoveView(this);
+}
 
 bool CCalvoraView::OnCmdMsg(int id, CCmdUI* ui)
 {
-    return DispatchCommand<CCalvoraView>(*this, kMessageMap, id, ui);
+    return DispatchCommand<CCalvoraView>(*this, kMessageMap, id, ui) ||
+           DispatchCommand<CCalvoraView>(*this, EditMessageMap(), id, ui);
 }
 
 void CCalvoraView::SetScrollBar(QScrollBar* bar)
@@ -165,7 +170,7 @@ void CCalvoraView::OnUpdate(CCalvoraView*, long hint)
         return;
     // Another view may have changed the size: keep caret and anchor on the data.
     if (m_lDataSize != -1 && m_lDataSize != m_pDocument->m_lSize) {
-        m_lDataSize = m_pDocument->m_lSize;
+        TakeDocumentSize();
         const std::int32_t last = std::max(m_lDataSize - 1, 0);
         m_lCaret = std::min(m_lCaret, last);
         if (m_lAnchor > last)
@@ -611,11 +616,15 @@ void CCalvoraView::OnChar(unsigned int nChar)
     int bandLines = 1;
 
     if (m_bAsciiColumn) {
+        RecordUndoByte(v);
         byte = static_cast<std::uint8_t>(nChar & 0xFF);
         m_pDocument->SetModifiedFlag();
     } else {
         const int d = HexDigitValue(nChar);
         if (d != -1) {
+            // Both digits of a byte are one change.
+            if (!g_bNibblePending)
+                RecordUndoByte(v);
             byte = static_cast<std::uint8_t>((v * 16 + d) & 0xFF);
             m_pDocument->SetModifiedFlag();
             if (!g_bNibblePending) {

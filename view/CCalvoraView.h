@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doc/UndoHistory.h"
 #include "platform/CmdTarget.h"
 #include "view/ScrollMath.h"
 
@@ -11,12 +12,15 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 class CCalvoraDoc;
 class CHexFrame;
 class QPainter;
 class QScrollBar;
+struct ByteRange;
 struct HexLayout;
 
 // The pending first hex digit of typing, shared by every view.
@@ -59,6 +63,38 @@ public:
     void OnNextPane();
     void OnPrevPane();
 
+    // Edit primitives (CCalvoraViewEdit.cpp). Each records its change in this
+    // view's undo history when `record` is set, and notifies the other views.
+    // REQUIRES: 0 <= offset <= size, count >= 0 (and offset + count <= size
+    // for DeleteData). Callers pass the caret as offset.
+    // False, with nothing changed, when the document is read-only or there is
+    // no memory to grow the block.
+    bool InsertData(std::int32_t offset, std::int32_t count, std::uint8_t fill, bool record);
+    // False, with nothing changed, when the document is read-only or, with
+    // `record` set, there is no memory for the copy of the bytes to go.
+    bool DeleteData(std::int32_t offset, std::int32_t count, bool record);
+    // Records a change about to be made at the caret. UNDO_DELETE and
+    // UNDO_BLOCK copy `length` bytes from the caret: 1 when there is no memory
+    // for that (no record is made), else 0.
+    int RecordUndo(std::int32_t length, int kind);
+    void RecordUndoByte(std::uint8_t value);
+
+    void OnEditUndo();
+    void OnUpdateEditUndo(CCmdUI* ui);
+    void OnRedo();
+    void OnUpdateRedo(CCmdUI* ui);
+    void OnEditCopy();
+    void OnUpdateEditCopy(CCmdUI* ui);
+    void OnEditCut();
+    void OnUpdateEditCut(CCmdUI* ui);
+    void OnEditPaste();
+    void OnUpdateEditPaste(CCmdUI* ui);
+    void OnDeleteKey();
+    void OnInsertBytes();
+    void OnDeleteBytes();
+    // Delete key, Insert bytes and Delete bytes: enabled unless read-only.
+    void OnUpdateEditable(CCmdUI* ui);
+
     // Whether the caret block is on screen (it may be in its blink's dark phase).
     bool CaretShown() const { return m_bHasCaret && m_caretShown; }
 
@@ -78,6 +114,11 @@ public:
     bool m_bHasCaret = false;
     bool m_bPainted = false;
     bool m_bCaretHidden = false;
+    UndoHistory m_undo;
+    UndoHistory m_redo;
+    std::int32_t m_nUndo = 0;
+    std::int32_t m_nRedo = 0;
+    bool m_bUndoLost = false;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -100,6 +141,26 @@ private:
     void SetScrollPos(int pos);
     void InvalidateBand(int top, int bottom);
     void OnDragTick();
+
+    static std::span<const MessageEntry<CCalvoraView>> EditMessageMap();
+    ByteBuffer Buffer();
+    // After the document's size changed: the view's copy of it, the scroll
+    // range and the top line follow, and the caret and anchor stay on the data.
+    void TakeDocumentSize();
+    void AppendUndo(UNDOREC rec);
+    void AfterChange(std::int32_t offset, bool record);
+    void StepHistory(bool undo);
+    // Whether every change made through the document's other views is undone.
+    bool OtherViewsClean() const;
+    void HandOverHistory();
+    // Puts the selection on the clipboard; without memory for the block, nothing.
+    void CopySelection();
+    // The selected run, kept within the document's bytes.
+    std::optional<ByteRange> SelectionInData() const;
+    // Asks the question before a change of the file's length: true for Yes.
+    bool ConfirmLengthChange(int stringId);
+    // A removal that reached the end leaves the caret on the last byte.
+    void KeepCaretOnData();
 
     // The system caret of the platform, drawn by the view.
     void CreateSolidCaret();

@@ -1,0 +1,180 @@
+#include "doc/UndoHistory.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+bool AppendRecord(UndoHistory& history, std::int32_t& count, UNDOREC rec)
+{
+    bool dropped = false;
+    if (count == kHistorySize) {
+        std::move(history.begin() + 1, history.end(), history.begin());
+        --count;
+        dropped = true;
+    }
+    history[static_cast<std::size_t>(count++)] = std::move(rec);
+    return dropped;
+}
+
+UNDOREC TakeLastRecord(UndoHistory& history, std::int32_t& count)
+{
+    return std::exchange(history[static_cast<std::size_t>(--count)], UNDOREC{});
+}
+
+std::optional<UNDOREC> MakeRecord(std::span<const std::uint8_t> data, std::int32_t offset, std::int32_t length,
+                                  int kind)
+{
+    UNDOREC rec;
+    rec.offset = offset;
+    rec.kind = kind;
+    rec.length = length;
+    if (kind == UNDO_DELETE || kind == UNDO_BLOCK) {
+        rec.saved = MovableBlock::Alloc(length);
+        if (!rec.saved)
+            return std::nullopt;
+        MovableBlock::Lock lock(*rec.saved);
+        std::copy_n(data.begin() + offset, length, lock.Bytes().begin());
+    }
+    return rec;
+}
+
+UNDOREC MakeByteRecord(std::int32_t offset, std::uint8_t value)
+{
+    UNDOREC rec;
+    rec.offset = offset;
+    rec.value = value;
+    rec.kind = UNDO_BYTE;
+    return rec;
+}
+
+bool RecordFits(const UNDOREC& rec, std::int32_t size)
+{
+    const std::int64_t offset = rec.offset;
+    const std::int64_t length = rec.length;
+    if (offset < 0 || length < 0)
+        return false;
+    switch (rec.kind) {
+    case UNDO_BYTE:
+        return offset < size;
+    case UNDO_INSERT:
+        return offset + length <= size;
+    case UNDO_BLOCK:
+        return rec.saved && rec.saved->Size() == length && offset + length <= size;
+    case UNDO_DELETE:
+        return rec.saved && rec.saved->Size() == length && offset <= size;
+    default:
+        return false;
+    }
+}
+
+bool InsertBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count, std::uint8_t fill)
+{
+    const std::int32_t size = buffer.size;
+    if (count > std::numeric_limits<std::int32_t>::max() - size)
+        return false;
+    if (!buffer.block) {
+        buffer.block = MovableBlock::Alloc(count);
+        if (!buffer.block)
+            return false;
+    } else if (!buffer.block->Resize(size + count)) {
+        return false;
+    }
+    MovableBlock::Lock lock(*buffer.block);
+    const auto bytes = lock.Bytes();
+    std::copy_backward(bytes.begin() + offset, bytes.begin() + size, bytes.begin() + size + count);
+    std::fill_n(bytes.begin() + offset, count, fill);
+    buffer.size = size + count;
+    return true;
+}
+
+bool DeleteBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count)
+{
+    if (count == 0)
+        return !buffer.block || !buffer.block->Locked();
+    const std::int32_t size = buffer.size;
+    if (buffer.block->Locked())
+        return false;
+    {
+        MovableBlock::Lock lock(*buffer.block);
+        const auto bytes = lock.Bytes();
+        std::copy(bytes.begin() + offset + count, bytes.begin() + size, bytes.begin() + offset);
+    }
+    buffer.block->Resize(size - count);
+    buffer.size = size - count;
+    return true;
+}
+
+namespace {
+
+// The bytes of the document, or an empty span when it has no block yet.
+std::span<std::uint8_t> BytesOf(std::optional<MovableBlock::Lock>& lock, ByteBuffer buffer)
+{
+    if (!buffer.block)
+        return {};
+    lock.emplace(*buffer.block);
+    return lock->Bytes();
+}
+
+} // namespace
+
+ApplyOutcome ApplyRecord(ByteBuffer buffer, UNDOREC& rec)
+{
+    if (!RecordFits(rec, buffer.size))
+        return {ApplyStatus::Stale, {}};
+    const std::int32_t offset = rec.offset;
+    const std::int32_t length = rec.length;
+    switch (rec.kind) {
+    case UNDO_BYTE: {
+        MovableBlock::Lock lock(*buffer.block);
+        std::uint8_t& byte = lock.Bytes()[static_cast<std::size_t>(offset)];
+        UNDOREC reverse = MakeByteRecord(offset, byte);
+        byte = rec.value;
+        return {ApplyStatus::Applied, std::move(reverse)};
+    }
+    case UNDO_INSERT: {
+        std::optional<UNDOREC> reverse;
+        {
+            std::optional<MovableBlock::Lock> lock;
+            reverse = MakeRecord(BytesOf(lock, buffer), offset, length, UNDO_DELETE);
+        }
+        if (!reverse || !DeleteBytes(buffer, offset, length))
+            return {ApplyStatus::NoMemory, {}};
+        return {ApplyStatus::Applied, std::move(*reverse)};
+    }
+    case UNDO_DELETE: {
+        if (!InsertBytes(buffer, offset, length, 0))
+            return {ApplyStatus::NoMemory, {}};
+        MovableBlock::Lock from(*rec.saved);
+        MovableBlock::Lock to(*buffer.block);
+        std::copy_n(from.Bytes().begin(), length, to.Bytes().begin() + offset);
+        return {ApplyStatus::Applied, *MakeRecord({}, offset, length, UNDO_INSERT)};
+    }
+    case UNDO_BLOCK: {
+        std::optional<MovableBlock::Lock> lock;
+        const auto bytes = BytesOf(lock, buffer);
+        auto reverse = MakeRecord(bytes, offset, length, UNDO_BLOCK);
+        if (!reverse)
+            return {ApplyStatus::NoMemory, {}};
+        MovableBlock::Lock from(*rec.saved);
+        std::copy_n(from.Bytes().begin(), length, bytes.begin() + offset);
+        return {ApplyStatus::Applied, std::move(*reverse)};
+    }
+    default:
+        return {ApplyStatus::Stale, {}};
+    }
+}
+
+StepOutcome StepHistory(UndoHistory& from, std::int32_t& nFrom, UndoHistory& to, std::int32_t& nTo,
+                        ByteBuffer buffer)
+{
+    UNDOREC rec = TakeLastRecord(from, nFrom);
+    StepOutcome step{ApplyStatus::Applied, rec.kind, rec.offset, rec.length};
+    ApplyOutcome applied = ApplyRecord(buffer, rec);
+    step.status = applied.status;
+    if (applied.status == ApplyStatus::Applied)
+        step.dropped = AppendRecord(to, nTo, std::move(applied.reverse));
+    else if (applied.status == ApplyStatus::NoMemory)
+        AppendRecord(from, nFrom, std::move(rec));
+    return step;
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "platform/MovableBlock.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+// The kinds of change a history record describes (there is no kind 3).
+enum : int { UNDO_BYTE = 0, UNDO_INSERT = 1, UNDO_DELETE = 2, UNDO_BLOCK = 4 };
+
+// One change that was made; applying the record reverts it.
+struct UNDOREC {
+    std::int32_t offset = 0;             // where the change starts
+    std::uint8_t value = 0;              // UNDO_BYTE: the byte before the change
+    std::optional<MovableBlock> saved;   // UNDO_DELETE: the removed bytes; UNDO_BLOCK: the overwritten ones
+    int kind = UNDO_BYTE;
+    std::int32_t length = 0;             // bytes changed; unused by UNDO_BYTE
+};
+
+constexpr int kHistorySize = 100;
+using UndoHistory = std::array<UNDOREC, kHistorySize>;
+
+// Appends rec to the `count` records of history. A full history first drops
+// its oldest record, with its saved bytes. Returns true when one was dropped.
+bool AppendRecord(UndoHistory& history, std::int32_t& count, UNDOREC rec);
+
+// Takes the last record off. REQUIRES: count > 0.
+UNDOREC TakeLastRecord(UndoHistory& history, std::int32_t& count);
+
+// A record of a change about to be made at offset in data. UNDO_DELETE and
+// UNDO_BLOCK copy `length` bytes from offset; nullopt when there is no memory
+// for the copy. REQUIRES: the run lies within data.
+std::optional<UNDOREC> MakeRecord(std::span<const std::uint8_t> data, std::int32_t offset, std::int32_t length,
+                                  int kind);
+UNDOREC MakeByteRecord(std::int32_t offset, std::uint8_t value);
+
+// Whether applying rec to a document of `size` bytes stays inside its bytes.
+// Records made before changes elsewhere may not.
+bool RecordFits(const UNDOREC& rec, std::int32_t size);
+
+// The bytes of a document: exactly `size` bytes, and no block at all in a new
+// document until its first insertion.
+struct ByteBuffer {
+    std::optional<MovableBlock>& block;
+    std::int32_t& size;
+};
+
+// Inserts count bytes of fill before the byte at offset. False, with nothing
+// changed, when the block cannot grow (no memory, or it is locked) or the
+// size would pass 2^31 - 1. REQUIRES: 0 <= offset <= size, count >= 0.
+bool InsertBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count, std::uint8_t fill);
+
+// Removes count bytes from offset. False, with nothing changed, only while
+// the block is locked. REQUIRES: 0 <= offset, count >= 0, offset + count <= size.
+bool DeleteBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count);
+
+enum class ApplyStatus {
+    Applied,   // the change is reverted; `reverse` reverts the revert
+    Stale,     // the record no longer lies inside the bytes: nothing changed
+    NoMemory,  // no memory to grow the block or to copy bytes: nothing changed
+};
+struct ApplyOutcome {
+    ApplyStatus status;
+    UNDOREC reverse;
+};
+
+// Reverts the change rec describes, and gives the record of that reverting
+// change. Nothing changes unless the outcome is Applied; rec itself is left
+// as it was, so a caller can keep it for a later try.
+ApplyOutcome ApplyRecord(ByteBuffer buffer, UNDOREC& rec);
+
+struct StepOutcome {
+    ApplyStatus status;
+    int kind = UNDO_BYTE;       // of the record taken
+    std::int32_t offset = 0;
+    std::int32_t length = 0;
+    bool dropped = false;       // `to` was full and lost its oldest record
+};
+
+// One Undo (from = undo, to = redo) or Redo (the other way round): takes the
+// last record of `from`, applies it and appends the reverting record to `to`.
+// A stale record is dropped; one that wants memory that cannot be had is put
+// back for a later try. REQUIRES: nFrom > 0.
+StepOutcome StepHistory(UndoHistory& from, std::int32_t& nFrom, UndoHistory& to, std::int32_t& nTo,
+                        ByteBuffer buffer);

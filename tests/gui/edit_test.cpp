@@ -1,0 +1,350 @@
+#include "GuiTestSupport.h"
+
+#include "app/CHexFrame.h"
+#include "app/CHexSplitter.h"
+#include "app/CMainFrame.h"
+#include "app/CommandTable.h"
+#include "doc/CCalvoraDoc.h"
+#include "platform/MovableBlock.h"
+#include "view/CCalvoraView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTest>
+
+namespace {
+
+class Edit : public AppTest {
+protected:
+    CCalvoraView* Open(const QByteArray& bytes)
+    {
+        m_path = MakeFile("data.bin", bytes);
+        Start({m_path});
+        m_doc = m_app->Documents().at(0);
+        CCalvoraView* view = ActiveView();
+        SizeView(view, 16, 20);
+        view->setFocus();
+        Pump();
+        return view;
+    }
+    QByteArray Bytes() const
+    {
+        if (!m_doc->m_hData)
+            return {};
+        MovableBlock::Lock lock(*m_doc->m_hData);
+        EXPECT_EQ(static_cast<std::int32_t>(lock.Bytes().size()), m_doc->m_lSize);
+        return QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), m_doc->m_lSize);
+    }
+    bool Run(int id) { return m_app->m_pMainWnd->ExecuteCommand(id); }
+    bool Enabled(int id)
+    {
+        CCmdUI ui(id);
+        m_app->m_pMainWnd->UpdateCommand(ui);
+        return ui.m_bEnabled;
+    }
+    static void Type(CCalvoraView* view, const char* keys) { QTest::keyClicks(view, keys); }
+    static void Select(CCalvoraView* view, std::int32_t anchor, std::int32_t caret)
+    {
+        view->m_lAnchor = anchor;
+        view->m_lCaret = caret;
+    }
+    static QByteArray Clip() { return QApplication::clipboard()->mimeData()->data("Binary Data"); }
+    // Answers the next count dialog with `text`, pressing OK until it closes or `tries` run out.
+    void AnswerCount(const QString& text)
+    {
+        m_nextDialog = [this, text](QDialog& dialog) {
+            auto* edit = dialog.findChild<QLineEdit*>();
+            m_dialogTitle = dialog.windowTitle();
+            m_dialogStart = edit->text();
+            edit->setText(text);
+            dialog.accept();
+            return dialog.result();
+        };
+    }
+    void Settings(bool warnInsert, bool warnDelete)
+    {
+        m_app->m_bWarnInsert = warnInsert;
+        m_app->m_bWarnDelete = warnDelete;
+    }
+
+    CCalvoraDoc* m_doc = nullptr;
+    QString m_path;
+    QString m_dialogTitle;
+    QString m_dialogStart;
+};
+
+TEST_F(Edit, TypedBytesUndoOneAtATimeAndUndoingAllClearsModified)
+{
+    CCalvoraView* view = Open("\x10\x20\x30");
+    Type(view, "4142");
+    ASSERT_EQ(Bytes(), QByteArray("\x41\x42\x30"));
+    EXPECT_EQ(view->m_nUndo, 2) << "both digits of a byte are one change";
+    ASSERT_TRUE(Run(ID_EDIT_UNDO));
+    EXPECT_EQ(Bytes(), QByteArray("\x41\x20\x30"));
+    EXPECT_EQ(view->m_lCaret, 1);
+    EXPECT_TRUE(m_doc->IsModified());
+    ASSERT_TRUE(Run(ID_EDIT_UNDO));
+    EXPECT_EQ(Bytes(), QByteArray("\x10\x20\x30"));
+    EXPECT_FALSE(m_doc->IsModified());
+    EXPECT_FALSE(Enabled(ID_FILE_SAVE));
+    EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+    ASSERT_TRUE(Run(ID_REDO));
+    EXPECT_EQ(Bytes(), QByteArray("\x41\x20\x30"));
+    EXPECT_TRUE(m_doc->IsModified());
+}
+
+TEST_F(Edit, InsertedRunUndoesAndRedoesAtItsOffset)
+{
+    CCalvoraView* view = Open("abcdef");
+    view->MoveCaretTo(2);
+    ASSERT_TRUE(view->InsertData(2, 10, 0, true));
+    const QByteArray grown = QByteArray("ab") + QByteArray(10, 0) + "cdef";
+    EXPECT_EQ(Bytes(), grown);
+    EXPECT_EQ(view->m_lDataSize, 16);
+    ASSERT_TRUE(Run(ID_EDIT_UNDO));
+    EXPECT_EQ(Bytes(), QByteArray("abcdef"));
+    EXPECT_FALSE(m_doc->IsModified());
+    view->MoveCaretTo(5);
+    ASSERT_TRUE(Run(ID_REDO));
+    EXPECT_EQ(Bytes(), grown);
+    EXPECT_EQ(view->m_lCaret, 2);
+    EXPECT_TRUE(m_doc->IsModified());
+}
+
+TEST_F(Edit, AfterAHundredAndOneChangesUndoingAllLeavesTheDocumentModified)
+{
+    CCalvoraView* view = Open("abc");
+    for (int i = 0; i < 101; ++i)
+        ASSERT_TRUE(view->InsertData(0, 0, 0, true));
+    EXPECT_EQ(view->m_nUndo, 100);
+    while (Enabled(ID_EDIT_UNDO))
+        Run(ID_EDIT_UNDO);
+    EXPECT_TRUE(m_doc->IsModified());
+}
+
+TEST_F(Edit, UndoAfterASaveLeavesTheDocumentUnmodified)
+{
+    CCalvoraView* view = Open("abc");
+    Type(view, "41");
+    ASSERT_TRUE(Run(ID_FILE_SAVE));
+    ASSERT_TRUE(Run(ID_EDIT_UNDO));
+    EXPECT_EQ(Bytes(), QByteArray("abc"));
+    EXPECT_FALSE(m_doc->IsModified());
+    EXPECT_EQ(ReadFile(m_path), QByteArray("Abc"));
+}
+
+TEST_F(Edit, DeletionIsRefusedWhenItsBytesCannotBeKept)
+{
+    CCalvoraView* view = Open("abcdef");
+    MovableBlock::SetAllocationLimit(6);
+    EXPECT_FALSE(view->DeleteData(0, 3, true));
+    MovableBlock::SetAllocationLimit(std::nullopt);
+    EXPECT_EQ(Bytes(), QByteArray("abcdef"));
+    EXPECT_EQ(view->m_nUndo, 0);
+    EXPECT_FALSE(m_doc->IsModified());
+}
+
+// Each pane has histories of its own; the other pane follows the size.
+TEST_F(Edit, PanesUndoTheirOwnChanges)
+{
+    Open(QByteArray(40, 'x'));
+    CHexFrame* frame = ActiveFrame();
+    frame->resize(700, 400);
+    Pump();
+    ASSERT_TRUE(frame->Splitter()->SplitRow(150));
+    Pump();
+    CCalvoraView* upper = frame->Splitter()->View(0);
+    CCalvoraView* lower = frame->Splitter()->View(1);
+    upper->MoveCaretTo(39);
+    upper->m_lAnchor = 30;
+    lower->MoveCaretTo(20);
+    ASSERT_TRUE(lower->DeleteData(20, 20, true));
+    EXPECT_EQ(upper->m_lDataSize, 20);
+    EXPECT_EQ(upper->m_lCaret, 19) << "the other pane's caret stays on the data";
+    EXPECT_EQ(upper->m_lAnchor, 19);
+    upper->MoveCaretTo(0);
+    ASSERT_TRUE(upper->InsertData(0, 1, 'u', true));
+    EXPECT_EQ(lower->m_nUndo, 1);
+    EXPECT_EQ(upper->m_nUndo, 1);
+
+    upper->setFocus();
+    Pump();
+    ASSERT_TRUE(Run(ID_EDIT_UNDO));
+    EXPECT_EQ(Bytes(), QByteArray(20, 'x'));
+    EXPECT_EQ(lower->m_nUndo, 1) << "the lower pane's history is left alone";
+    EXPECT_TRUE(m_doc->IsModified()) << "the lower pane's change is still there";
+    lower->setFocus();
+    Pump();
+    ASSERT_TRUE(Run(ID_EDIT_UNDO));
+    EXPECT_EQ(Bytes(), QByteArray(40, 'x'));
+    EXPECT_FALSE(m_doc->IsModified());
+}
+
+TEST_F(Edit, CopyThenPasteElsewhereInsertsTheBytesSelected)
+{
+    CCalvoraView* view = Open("0123456789");
+    Settings(false, false);
+    Select(view, 2, 5);
+    ASSERT_TRUE(Run(ID_EDIT_COPY));
+    EXPECT_EQ(Clip(), QByteArray("\x03\0\0\0" "234", 7));
+    EXPECT_EQ(Bytes(), QByteArray("0123456789")) << "copy changes nothing";
+    Select(view, -1, 9);
+    ASSERT_TRUE(Run(ID_EDIT_PASTE));
+    EXPECT_EQ(Bytes(), QByteArray("012345678234" "9"));
+    EXPECT_EQ(view->m_lAnchor, 9);
+    EXPECT_EQ(view->m_lCaret, 12) << "the last byte stays last, after the pasted run";
+    EXPECT_TRUE(m_doc->IsModified());
+}
+
+TEST_F(Edit, PastingTextTakesItsCharactersAndAZero)
+{
+    CCalvoraView* view = Open("xy");
+    Settings(false, false);
+    QApplication::clipboard()->setText("abc");
+    Select(view, -1, 1);
+    ASSERT_TRUE(Run(ID_EDIT_PASTE));
+    EXPECT_EQ(Bytes(), QByteArray("xabc\0y", 6));
+
+    // A block whose count does not fit what it holds is refused.
+    auto* mime = new QMimeData;
+    mime->setData("Binary Data", QByteArray("\x09\0\0\0" "ab", 6));
+    QApplication::clipboard()->setMimeData(mime);
+    ASSERT_TRUE(Run(ID_EDIT_PASTE));
+    EXPECT_EQ(Bytes(), QByteArray("xabc\0y", 6));
+}
+
+TEST_F(Edit, CutAnsweredNoLeavesTheBytesOnTheClipboardOnly)
+{
+    CCalvoraView* view = Open("abcdef");
+    Select(view, 1, 3);
+    m_answers = {MbResult::No};
+    ASSERT_TRUE(Run(ID_EDIT_CUT));
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].caption, "Warning");
+    EXPECT_EQ(m_boxes[0].buttons, MbButtons::YesNo);
+    EXPECT_EQ(m_boxes[0].icon, MbIcon::Question);
+    EXPECT_TRUE(m_boxes[0].text.startsWith("Deleting bytes from a binary file"));
+    EXPECT_EQ(Clip(), QByteArray("\x02\0\0\0" "bc", 6));
+    EXPECT_EQ(Bytes(), QByteArray("abcdef"));
+
+    m_answers = {MbResult::Yes};
+    ASSERT_TRUE(Run(ID_EDIT_CUT));
+    EXPECT_EQ(Bytes(), QByteArray("adef"));
+    EXPECT_EQ(view->m_lCaret, 1);
+    EXPECT_EQ(view->m_lAnchor, -1);
+}
+
+TEST_F(Edit, PasteOverASelectionTakesTwoUndoSteps)
+{
+    CCalvoraView* view = Open("0123456789");
+    Settings(false, false);
+    auto* mime = new QMimeData;
+    mime->setData("Binary Data", QByteArray("\x05\0\0\0" "ABCDE", 9));
+    QApplication::clipboard()->setMimeData(mime);
+    Select(view, 2, 5);
+    ASSERT_TRUE(Run(ID_EDIT_PASTE));
+    EXPECT_EQ(Bytes(), QByteArray("01ABCDE56789"));
+    ASSERT_TRUE(Run(ID_EDIT_UNDO));
+    EXPECT_EQ(Bytes(), QByteArray("0156789"));
+    ASSERT_TRUE(Run(ID_EDIT_UNDO));
+    EXPECT_EQ(Bytes(), QByteArray("0123456789"));
+    EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+}
+
+TEST_F(Edit, DeleteKeyRemovesTheSelectionWithTheAnchorByte)
+{
+    struct Case {
+        const char* name;
+        std::int32_t anchor, caret;
+        QByteArray after;
+        std::int32_t caretAfter;
+    };
+    const Case cases[] = {
+        {"no selection", -1, 2, "abcdef", 2},
+        {"anchor on the caret", 2, 2, "abdef", 2},
+        {"anchor before the caret leaves the caret's byte", 1, 3, "adef", 1},
+        {"anchor after the caret takes the anchor's byte", 3, 1, "aef", 1},
+        {"run reaching the end", 5, 3, "abc", 2},
+    };
+    CCalvoraView* view = Open("abcdef");
+    for (const Case& c : cases) {
+        Select(view, c.anchor, c.caret);
+        QTest::keyClick(view, Qt::Key_Delete);
+        EXPECT_EQ(Bytes(), c.after) << c.name;
+        EXPECT_EQ(view->m_lCaret, c.caretAfter) << c.name;
+        EXPECT_TRUE(m_boxes.empty()) << c.name << ": the Delete key never asks";
+        while (view->m_nUndo > 0)
+            Run(ID_EDIT_UNDO);
+        ASSERT_EQ(Bytes(), QByteArray("abcdef")) << c.name;
+    }
+}
+
+TEST_F(Edit, InsertBytesIntoANewDocument)
+{
+    Start();
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    m_doc = m_app->Documents().at(0);
+    ASSERT_FALSE(m_doc->m_hData);
+    AnswerCount("16");
+    m_answers = {MbResult::Yes};
+    ASSERT_TRUE(Run(ID_INSERT_BYTES));
+    EXPECT_EQ(m_dialogTitle, "Insert bytes");
+    EXPECT_EQ(m_dialogStart, "0");
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(m_boxes[0].text.startsWith("Inserting bytes into a binary file"));
+    EXPECT_EQ(Bytes(), QByteArray(16, 0));
+    EXPECT_EQ(ActiveView()->m_lCaret, 0);
+}
+
+TEST_F(Edit, CountDialogsTakeIntegersInRangeAndStayOpenOtherwise)
+{
+    CCalvoraView* view = Open("abcdef");
+    Settings(false, false);
+    view->MoveCaretTo(2);
+    struct Case {
+        const char* text;
+        QString message;  // empty: accepted
+    };
+    const Case cases[] = {
+        {"x1", "Please enter an integer."},
+        {"-1", "Please enter an integer between 0 and 4."},
+        {"5", "Please enter an integer between 0 and 4."},
+        {"4", ""},
+    };
+    for (const Case& c : cases) {
+        m_boxes.clear();
+        bool accepted = false;
+        m_nextDialog = [&](QDialog& dialog) {
+            dialog.findChild<QLineEdit*>()->setText(c.text);
+            dialog.accept();
+            accepted = dialog.result() == QDialog::Accepted;
+            return QDialog::Rejected;  // what OK did is all this row checks
+        };
+        Run(ID_DELETE_BYTES);
+        EXPECT_EQ(accepted, c.message.isEmpty()) << c.text;
+        EXPECT_EQ(m_boxes.empty() ? QString() : m_boxes[0].text, c.message) << c.text;
+    }
+    AnswerCount("4");
+    ASSERT_TRUE(Run(ID_DELETE_BYTES));
+    EXPECT_EQ(Bytes(), QByteArray("ab"));
+    EXPECT_EQ(view->m_lCaret, 1) << "the removal reached the end";
+}
+
+TEST_F(Edit, ReadOnlyDocumentEnablesOnlyCopy)
+{
+    CCalvoraView* view = Open("abcdef");
+    m_doc->m_bReadOnly = true;
+    QApplication::clipboard()->setText("abc");
+    Select(view, 1, 3);
+    EXPECT_TRUE(Enabled(ID_EDIT_COPY));
+    for (const int id : {ID_EDIT_CUT, ID_EDIT_PASTE, ID_DELETE_KEY, ID_INSERT_BYTES, ID_DELETE_BYTES})
+        EXPECT_FALSE(Enabled(id)) << id;
+    EXPECT_FALSE(view->InsertData(0, 1, 0, true));
+    EXPECT_FALSE(view->DeleteData(0, 1, true));
+    EXPECT_EQ(Bytes(), QByteArray("abcdef"));
+}
+
+} // namespace

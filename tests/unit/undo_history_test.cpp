@@ -1,0 +1,218 @@
+#include "doc/UndoHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A document's bytes as the view keeps them: a block (or none) and its size.
+struct Doc {
+    std::optional<MovableBlock> block;
+    std::int32_t size = 0;
+
+    explicit Doc(const Bytes& bytes = {})
+    {
+        if (bytes.empty())
+            return;
+        block = MovableBlock::Alloc(static_cast<std::int32_t>(bytes.size()));
+        MovableBlock::Lock lock(*block);
+        std::copy(bytes.begin(), bytes.end(), lock.Bytes().begin());
+        size = static_cast<std::int32_t>(bytes.size());
+    }
+    ByteBuffer Buffer() { return {block, size}; }
+    Bytes Contents()
+    {
+        if (!block)
+            return {};
+        EXPECT_EQ(block->Size(), size);
+        MovableBlock::Lock lock(*block);
+        return Bytes(lock.Bytes().begin(), lock.Bytes().end());
+    }
+    UNDOREC Record(std::int32_t offset, std::int32_t length, int kind)
+    {
+        MovableBlock::Lock lock(*block);
+        return *MakeRecord(lock.Bytes(), offset, length, kind);
+    }
+};
+
+struct Histories {
+    UndoHistory undo, redo;
+    std::int32_t nUndo = 0, nRedo = 0;
+
+    StepOutcome Undo(Doc& doc) { return StepHistory(undo, nUndo, redo, nRedo, doc.Buffer()); }
+    StepOutcome Redo(Doc& doc) { return StepHistory(redo, nRedo, undo, nUndo, doc.Buffer()); }
+};
+
+class AllocationLimit {
+public:
+    explicit AllocationLimit(std::size_t bytes) { MovableBlock::SetAllocationLimit(bytes); }
+    ~AllocationLimit() { MovableBlock::SetAllocationLimit(std::nullopt); }
+};
+
+// Each kind of change, made on 10 20 30 40 50: undo gives back the bytes
+// before it, redo the bytes after it, and a second undo the first again.
+TEST(UndoHistory, EachKindUndoesAndRedoes)
+{
+    struct Case {
+        const char* name;
+        std::function<UNDOREC(Doc&)> change;  // makes the change, returns its record
+        Bytes after;
+    };
+    const Bytes before{0x10, 0x20, 0x30, 0x40, 0x50};
+    const Case cases[] = {
+        {"byte overwritten",
+         [](Doc& d) {
+             MovableBlock::Lock lock(*d.block);
+             UNDOREC rec = MakeByteRecord(2, lock.Bytes()[2]);
+             lock.Bytes()[2] = 0xEE;
+             return rec;
+         },
+         {0x10, 0x20, 0xEE, 0x40, 0x50}},
+        {"run inserted",
+         [](Doc& d) {
+             EXPECT_TRUE(InsertBytes(d.Buffer(), 1, 2, 0x77));
+             return d.Record(1, 2, UNDO_INSERT);
+         },
+         {0x10, 0x77, 0x77, 0x20, 0x30, 0x40, 0x50}},
+        {"run deleted at the end",
+         [](Doc& d) {
+             UNDOREC rec = d.Record(3, 2, UNDO_DELETE);
+             EXPECT_TRUE(DeleteBytes(d.Buffer(), 3, 2));
+             return rec;
+         },
+         {0x10, 0x20, 0x30}},
+        {"run overwritten",
+         [](Doc& d) {
+             UNDOREC rec = d.Record(0, 3, UNDO_BLOCK);
+             MovableBlock::Lock lock(*d.block);
+             std::fill_n(lock.Bytes().begin(), 3, 0xAB);
+             return rec;
+         },
+         {0xAB, 0xAB, 0xAB, 0x40, 0x50}},
+        {"nothing inserted",
+         [](Doc& d) {
+             EXPECT_TRUE(InsertBytes(d.Buffer(), 5, 0, 0));
+             return d.Record(5, 0, UNDO_INSERT);
+         },
+         before},
+    };
+    for (const Case& c : cases) {
+        Doc doc(before);
+        Histories h;
+        AppendRecord(h.undo, h.nUndo, c.change(doc));
+        ASSERT_EQ(doc.Contents(), c.after) << c.name;
+        EXPECT_EQ(h.Undo(doc).status, ApplyStatus::Applied) << c.name;
+        EXPECT_EQ(doc.Contents(), before) << c.name;
+        EXPECT_EQ(h.Redo(doc).status, ApplyStatus::Applied) << c.name;
+        EXPECT_EQ(doc.Contents(), c.after) << c.name;
+        EXPECT_EQ(h.Undo(doc).status, ApplyStatus::Applied) << c.name;
+        EXPECT_EQ(doc.Contents(), before) << c.name;
+        EXPECT_EQ(h.nUndo, 0) << c.name;
+        EXPECT_EQ(h.nRedo, 1) << c.name;
+    }
+}
+
+TEST(UndoHistory, FullHistoryDropsItsOldestRecord)
+{
+    UndoHistory history;
+    std::int32_t count = 0;
+    for (int i = 0; i < kHistorySize; ++i)
+        EXPECT_FALSE(AppendRecord(history, count, MakeByteRecord(i, 0)));
+    EXPECT_TRUE(AppendRecord(history, count, MakeByteRecord(kHistorySize, 0)));
+    EXPECT_EQ(count, kHistorySize);
+    EXPECT_EQ(history.front().offset, 1);
+    EXPECT_EQ(TakeLastRecord(history, count).offset, kHistorySize);
+    EXPECT_EQ(count, kHistorySize - 1);
+}
+
+// A record made before changes through another view may point past the end
+// of the bytes: it is dropped and the bytes stay as they are.
+TEST(UndoHistory, StaleRecordIsDroppedUnapplied)
+{
+    struct Case {
+        const char* name;
+        std::int32_t offset, length;
+        int kind;
+        std::int32_t sizeNow;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"byte inside", 3, 0, UNDO_BYTE, 4, true},
+        {"byte past the end", 4, 0, UNDO_BYTE, 4, false},
+        {"insert ending at the end", 2, 2, UNDO_INSERT, 4, true},
+        {"insert reaching past the end", 3, 2, UNDO_INSERT, 4, false},
+        {"delete at the end", 4, 2, UNDO_DELETE, 4, true},
+        {"delete past the end", 5, 2, UNDO_DELETE, 4, false},
+        {"block ending at the end", 1, 3, UNDO_BLOCK, 4, true},
+        {"block reaching past the end", 2, 3, UNDO_BLOCK, 4, false},
+    };
+    for (const Case& c : cases) {
+        Doc maker(Bytes(8, 0x11));
+        UNDOREC rec = c.kind == UNDO_BYTE ? MakeByteRecord(c.offset, 0x99) : maker.Record(c.offset, c.length, c.kind);
+        EXPECT_EQ(RecordFits(rec, c.sizeNow), c.fits) << c.name;
+        if (c.fits)
+            continue;
+        Doc doc(Bytes(static_cast<std::size_t>(c.sizeNow), 0x22));
+        Histories h;
+        AppendRecord(h.undo, h.nUndo, std::move(rec));
+        EXPECT_EQ(h.Undo(doc).status, ApplyStatus::Stale) << c.name;
+        EXPECT_EQ(doc.Contents(), Bytes(static_cast<std::size_t>(c.sizeNow), 0x22)) << c.name;
+        EXPECT_EQ(h.nUndo, 0) << c.name;
+        EXPECT_EQ(h.nRedo, 0) << c.name;
+    }
+}
+
+// Undoing a deletion grows the block; undoing an overwrite or an insertion
+// copies the bytes for the redo record. Without memory for that nothing
+// changes and the record waits for a later try.
+TEST(UndoHistory, WithoutMemoryNothingChangesAndTheRecordStays)
+{
+    for (const int kind : {UNDO_DELETE, UNDO_BLOCK, UNDO_INSERT}) {
+        Doc doc({1, 2, 3, 4});
+        Histories h;
+        AppendRecord(h.undo, h.nUndo, doc.Record(1, 2, kind));
+        if (kind == UNDO_DELETE) {
+            ASSERT_TRUE(DeleteBytes(doc.Buffer(), 1, 2));
+        }
+        const Bytes now = doc.Contents();
+        {
+            AllocationLimit limit(4);
+            EXPECT_EQ(h.Undo(doc).status, ApplyStatus::NoMemory) << kind;
+            EXPECT_EQ(doc.Contents(), now) << kind;
+            EXPECT_EQ(h.nUndo, 1) << kind;
+            EXPECT_EQ(h.nRedo, 0) << kind;
+        }
+        EXPECT_EQ(h.Undo(doc).status, ApplyStatus::Applied) << kind;
+    }
+    AllocationLimit none(0);
+    EXPECT_FALSE(MakeRecord({}, 0, 1, UNDO_DELETE));
+}
+
+TEST(ByteBuffer, FirstInsertionAllocatesTheBlock)
+{
+    Doc doc;
+    EXPECT_TRUE(InsertBytes(doc.Buffer(), 0, 0, 0));
+    ASSERT_TRUE(doc.block);
+    EXPECT_TRUE(InsertBytes(doc.Buffer(), 0, 16, 0));
+    EXPECT_EQ(doc.Contents(), Bytes(16, 0));
+}
+
+TEST(ByteBuffer, RefusesToResizeUnderALockOrPast31Bits)
+{
+    Doc doc({1, 2, 3});
+    {
+        MovableBlock::Lock lock(*doc.block);
+        EXPECT_FALSE(InsertBytes(doc.Buffer(), 0, 1, 0));
+        EXPECT_FALSE(DeleteBytes(doc.Buffer(), 0, 1));
+        EXPECT_FALSE(doc.block->Resize(1));
+    }
+    EXPECT_FALSE(InsertBytes(doc.Buffer(), 0, std::numeric_limits<std::int32_t>::max() - 2, 0));
+    EXPECT_EQ(doc.Contents(), (Bytes{1, 2, 3}));
+}
+
+} // namespace

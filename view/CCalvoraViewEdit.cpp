@@ -1,0 +1,347 @@
+// The view's edit primitives, its undo and redo histories and the commands
+// built on them.
+#include "view/CCalvoraView.h"
+
+#include "app/CCalvoraApp.h"
+#include "app/CommandTable.h"
+#include "doc/CCalvoraDoc.h"
+#include "doc/ClipboardData.h"
+#include "doc/CountDialogs.h"
+#include "platform/Clipboard.h"
+#include "platform/MessageBox.h"
+#include "platform/ModalDialog.h"
+#include "view/HexLayout.h"
+#include "view/Selection.h"
+
+#include <QScrollBar>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+const MessageEntry<CCalvoraView> kEditMessageMap[] = {
+    OnCommand(ID_EDIT_UNDO, &CCalvoraView::OnEditUndo, &CCalvoraView::OnUpdateEditUndo),
+    OnCommand(ID_REDO, &CCalvoraView::OnRedo, &CCalvoraView::OnUpdateRedo),
+    OnCommand(ID_EDIT_COPY, &CCalvoraView::OnEditCopy, &CCalvoraView::OnUpdateEditCopy),
+    OnCommand(ID_EDIT_CUT, &CCalvoraView::OnEditCut, &CCalvoraView::OnUpdateEditCut),
+    OnCommand(ID_EDIT_PASTE, &CCalvoraView::OnEditPaste, &CCalvoraView::OnUpdateEditPaste),
+    OnCommand(ID_DELETE_KEY, &CCalvoraView::OnDeleteKey, &CCalvoraView::OnUpdateEditable),
+    OnCommand(ID_INSERT_BYTES, &CCalvoraView::OnInsertBytes, &CCalvoraView::OnUpdateEditable),
+    OnCommand(ID_DELETE_BYTES, &CCalvoraView::OnDeleteBytes, &CCalvoraView::OnUpdateEditable),
+};
+
+constexpr int IDS_WARN_INSERT = 4;
+constexpr int IDS_WARN_DELETE = 5;
+
+QString WarningText(int id)
+{
+    return id == IDS_WARN_INSERT
+               ? QStringLiteral("Inserting bytes into a binary file may cause errors in the\n"
+                                "application that uses this file. Proceed with inserting?")
+               : QStringLiteral("Deleting bytes from a binary file may cause errors in the\n"
+                                "application that uses this file. Proceed with deleting?");
+}
+
+} // namespace
+
+std::span<const MessageEntry<CCalvoraView>> CCalvoraView::EditMessageMap() { return kEditMessageMap; }
+
+ByteBuffer CCalvoraView::Buffer() { return {m_pDocument->m_hData, m_pDocument->m_lSize}; }
+
+void CCalvoraView::TakeDocumentSize()
+{
+    m_lDataSize = m_pDocument->m_lSize;
+    m_nScrollScale = ScrollScaleFor(m_lDataSize);
+    m_lTop = ResizedTop(m_lTop, m_nBytesPerLine, m_nBytesPerLine, m_lDataSize);
+    if (m_pScrollBar) {
+        const QSignalBlocker block(m_pScrollBar);
+        m_pScrollBar->setRange(0, m_lDataSize / m_nScrollScale);
+        m_pScrollBar->setPageStep(std::max(1, Layout().PageBytes() / m_nScrollScale));
+        m_pScrollBar->setValue(m_lTop / m_nScrollScale);
+    }
+}
+
+void CCalvoraView::AppendUndo(UNDOREC rec)
+{
+    if (AppendRecord(m_undo, m_nUndo, std::move(rec)))
+        m_bUndoLost = true;
+}
+
+int CCalvoraView::RecordUndo(std::int32_t length, int kind)
+{
+    std::optional<UNDOREC> rec;
+    if (m_pDocument->m_hData) {
+        MovableBlock::Lock lock(*m_pDocument->m_hData);
+        rec = MakeRecord(lock.Bytes(), m_lCaret, length, kind);
+    } else {
+        rec = MakeRecord({}, m_lCaret, length, kind);
+    }
+    if (!rec)
+        return 1;
+    AppendUndo(std::move(*rec));
+    return 0;
+}
+
+void CCalvoraView::RecordUndoByte(std::uint8_t value) { AppendUndo(MakeByteRecord(m_lCaret, value)); }
+
+void CCalvoraView::AfterChange(std::int32_t offset, bool record)
+{
+    // A pending first digit belongs to a byte that has moved.
+    if (g_bNibblePending && offset <= g_lNibbleOffset)
+        g_bNibblePending = false;
+    TakeDocumentSize();
+    update();
+    if (record)
+        m_pDocument->SetModifiedFlag();
+    m_pDocument->UpdateAllViews(this, 0);
+}
+
+bool CCalvoraView::InsertData(std::int32_t offset, std::int32_t count, std::uint8_t fill, bool record)
+{
+    if (m_pDocument->m_bReadOnly || !InsertBytes(Buffer(), offset, count, fill))
+        return false;
+    if (record)
+        AppendUndo(*MakeRecord({}, offset, count, UNDO_INSERT));
+    AfterChange(offset, record);
+    return true;
+}
+
+bool CCalvoraView::DeleteData(std::int32_t offset, std::int32_t count, bool record)
+{
+    if (m_pDocument->m_bReadOnly)
+        return false;
+    std::optional<UNDOREC> rec;
+    if (record) {
+        // A deletion that could not be undone would leave the history untrue: refuse it.
+        MovableBlock::Lock lock(*m_pDocument->m_hData);
+        rec = MakeRecord(lock.Bytes(), offset, count, UNDO_DELETE);
+        if (!rec)
+            return false;
+    }
+    if (!DeleteBytes(Buffer(), offset, count))
+        return false;
+    if (rec)
+        AppendUndo(std::move(*rec));
+    AfterChange(offset, record);
+    return true;
+}
+
+bool CCalvoraView::OtherViewsClean() const
+{
+    return std::ranges::all_of(m_pDocument->Views(), [this](const CCalvoraView* v) {
+        return v == this || (v->m_nUndo == 0 && !v->m_bUndoLost);
+    });
+}
+
+void CCalvoraView::HandOverHistory()
+{
+    // The changes of a closing view can no longer be undone anywhere.
+    if (m_nUndo == 0 && !m_bUndoLost)
+        return;
+    for (CCalvoraView* v : m_pDocument->Views())
+        if (v != this)
+            v->m_bUndoLost = true;
+}
+
+void CCalvoraView::StepHistory(bool undo)
+{
+    if ((undo ? m_nUndo : m_nRedo) == 0)
+        return;
+    const StepOutcome step = undo ? ::StepHistory(m_undo, m_nUndo, m_redo, m_nRedo, Buffer())
+                                  : ::StepHistory(m_redo, m_nRedo, m_undo, m_nUndo, Buffer());
+    if (step.status == ApplyStatus::NoMemory)
+        return;
+    if (step.status == ApplyStatus::Stale) {
+        // The change it described stays in the bytes.
+        if (undo)
+            m_bUndoLost = true;
+        return;
+    }
+    if (undo) {
+        if (m_nUndo == 0 && !m_bUndoLost && OtherViewsClean())
+            m_pDocument->SetModifiedFlag(false);
+    } else {
+        m_pDocument->SetModifiedFlag();
+        if (step.dropped)
+            m_bUndoLost = true;
+    }
+    g_bNibblePending = false;
+    if (step.kind == UNDO_INSERT || step.kind == UNDO_DELETE)
+        TakeDocumentSize();
+    MoveCaretTo(step.offset);
+    KeepCaretOnData();
+    if (step.kind == UNDO_BYTE) {
+        std::int32_t lineStart = 0;
+        const int y = GetLineY(m_lCaret, lineStart);
+        if (y >= 0)
+            InvalidateBand(y, y + m_nLineHeight);
+        if (!undo && m_lAnchor != -1) {
+            m_lAnchor = -1;
+            update();
+        }
+    } else {
+        m_lAnchor = -1;
+        update();
+    }
+    PlaceCaret();
+    m_pDocument->UpdateAllViews(this, 0);
+}
+
+void CCalvoraView::OnEditUndo() { StepHistory(true); }
+void CCalvoraView::OnRedo() { StepHistory(false); }
+void CCalvoraView::OnUpdateEditUndo(CCmdUI* ui) { ui->Enable(m_nUndo != 0); }
+void CCalvoraView::OnUpdateRedo(CCmdUI* ui) { ui->Enable(m_nRedo != 0); }
+
+std::optional<ByteRange> CCalvoraView::SelectionInData() const
+{
+    auto range = SelectedRange(m_lAnchor, m_lCaret);
+    if (range) {
+        // Never reach past the bytes, whatever the caret and anchor say.
+        range->start = std::clamp(range->start, 0, m_pDocument->m_lSize);
+        range->end = std::clamp(range->end, range->start, m_pDocument->m_lSize);
+    }
+    return range;
+}
+
+void CCalvoraView::KeepCaretOnData()
+{
+    const std::int32_t last = std::max(m_lDataSize - 1, 0);
+    if (m_lCaret > last)
+        MoveCaretTo(last);
+}
+
+bool CCalvoraView::ConfirmLengthChange(int stringId)
+{
+    const bool warn = stringId == IDS_WARN_INSERT ? AfxGetApp()->m_bWarnInsert : AfxGetApp()->m_bWarnDelete;
+    return !warn || ShowMessageBox({this, WarningText(stringId), QStringLiteral("Warning"), MbButtons::YesNo,
+                                    MbIcon::Question}) == MbResult::Yes;
+}
+
+void CCalvoraView::CopySelection()
+{
+    const auto range = SelectionInData();
+    if (!range || !m_pDocument->m_hData)
+        return;
+    std::optional<MovableBlock> block;
+    {
+        MovableBlock::Lock lock(*m_pDocument->m_hData);
+        block = MakeBinaryData(lock.Bytes().subspan(static_cast<std::size_t>(range->start),
+                                                    static_cast<std::size_t>(range->end - range->start)));
+    }
+    if (!block)
+        return;
+    MovableBlock::Lock lock(*block);
+    PutClipboardData(AfxGetApp()->m_cfBinaryData,
+                     QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()),
+                                static_cast<qsizetype>(lock.Bytes().size())));
+}
+
+void CCalvoraView::OnEditCopy() { CopySelection(); }
+
+void CCalvoraView::OnUpdateEditCopy(CCmdUI* ui) { ui->Enable(m_lAnchor != -1 && m_lAnchor != m_lCaret); }
+
+void CCalvoraView::OnEditCut()
+{
+    if (m_pDocument->m_bReadOnly || m_lAnchor == -1)
+        return;
+    MoveCaretTo(m_lCaret);
+    CopySelection();
+    // The bytes go even when the clipboard could not take them.
+    if (ConfirmLengthChange(IDS_WARN_DELETE))
+        OnDeleteKey();
+}
+
+void CCalvoraView::OnUpdateEditCut(CCmdUI* ui)
+{
+    ui->Enable(m_lAnchor != -1 && m_lAnchor != m_lCaret && !m_pDocument->m_bReadOnly);
+}
+
+void CCalvoraView::OnEditPaste()
+{
+    const QString& format = AfxGetApp()->m_cfBinaryData;
+    const bool binary = ClipboardHasFormat(format);
+    if (m_pDocument->m_bReadOnly || (!binary && !ClipboardHasText()))
+        return;
+    if (!ConfirmLengthChange(IDS_WARN_INSERT))
+        return;
+    // Both formats on offer: our own keeps every byte, text stops at a zero.
+    QByteArray data;
+    std::vector<std::uint8_t> text;
+    std::span<const std::uint8_t> bytes;
+    if (binary) {
+        const auto got = ClipboardData(format);
+        if (!got)
+            return;
+        data = *got;
+        const auto carried = BinaryDataBytes(
+            {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())});
+        if (!carried)
+            return;
+        bytes = *carried;
+    } else {
+        const auto got = ClipboardText();
+        if (!got)
+            return;
+        text = TextPasteBytes(got->toStdU32String());
+        bytes = text;
+    }
+    MoveCaretTo(m_lCaret);
+    if (m_lAnchor != -1)
+        OnDeleteKey();
+    const auto n = static_cast<std::int32_t>(bytes.size());
+    const std::int32_t at = std::min(m_lCaret, m_pDocument->m_lSize);
+    if (!InsertData(at, n, 0, true))
+        return;
+    {
+        MovableBlock::Lock lock(*m_pDocument->m_hData);
+        std::copy(bytes.begin(), bytes.end(), lock.Bytes().begin() + at);
+    }
+    m_lAnchor = at;
+    m_lCaret = at + n;
+    update();
+    m_pDocument->UpdateAllViews(this, 0);
+    PlaceCaret();
+}
+
+void CCalvoraView::OnUpdateEditPaste(CCmdUI* ui)
+{
+    ui->Enable(!m_pDocument->m_bReadOnly &&
+               (ClipboardHasFormat(AfxGetApp()->m_cfBinaryData) || ClipboardHasText()));
+}
+
+void CCalvoraView::OnDeleteKey()
+{
+    const auto range = SelectionInData();
+    if (m_pDocument->m_bReadOnly || !range)
+        return;
+    m_lCaret = range->start;
+    m_lAnchor = -1;
+    DeleteData(range->start, range->end - range->start, true);
+    KeepCaretOnData();
+    PlaceCaret();
+}
+
+void CCalvoraView::OnInsertBytes()
+{
+    const std::int32_t size = m_pDocument->m_lSize;
+    CInsertBytesDlg dialog(std::numeric_limits<std::int32_t>::max() - size, this);
+    MoveCaretTo(m_lCaret);
+    if (RunModal(dialog) != QDialog::Accepted || !ConfirmLengthChange(IDS_WARN_INSERT))
+        return;
+    InsertData(std::min(m_lCaret, size), dialog.m_lCount, 0, true);
+}
+
+void CCalvoraView::OnDeleteBytes()
+{
+    const std::int32_t at = std::min(m_lCaret, m_pDocument->m_lSize);
+    CDeleteBytesDlg dialog(m_pDocument->m_lSize - at, this);
+    MoveCaretTo(m_lCaret);
+    if (RunModal(dialog) != QDialog::Accepted || !ConfirmLengthChange(IDS_WARN_DELETE))
+        return;
+    DeleteData(at, dialog.m_lCount, true);
+    KeepCaretOnData();
+    PlaceCaret();
+}
+
+void CCalvoraView::OnUpdateEditable(CCmdUI* ui) { ui->Enable(!m_pDocument->m_bReadOnly); }
