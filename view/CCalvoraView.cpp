@@ -28,6 +28,14 @@ namespace {
 const MessageEntry<CCalvoraView> kMessageMap[] = {
     OnCommand(ID_NEXT_PANE, &CCalvoraView::OnNextPane),
     OnCommand(ID_PREV_PANE, &CCalvoraView::OnPrevPane),
+    OnCommand(ID_FIND, &CCalvoraView::OnFind),
+    OnCommand(ID_REPLACE, &CCalvoraView::OnReplace, &CCalvoraView::OnUpdateReplace),
+    OnCommand(ID_FIND_NEXT, &CCalvoraView::OnFindNext),
+    OnCommand(ID_REPLACE_NEXT, &CCalvoraView::OnReplaceNext),
+    OnCommand(ID_REPLACE_ONE, &CCalvoraView::OnReplaceOne),
+    OnCommand(ID_REPLACE_ALL, &CCalvoraView::OnReplaceAll),
+    OnCommand(ID_FIND_CLOSE, &CCalvoraView::OnFindClose),
+    OnCommand(ID_REPLACE_CLOSE, &CCalvoraView::OnReplaceClose),
 };
 
 // While dragging beyond an edge the view scrolls one line per tick.

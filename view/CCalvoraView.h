@@ -20,6 +20,7 @@ class CCalvoraDoc;
 class CHexFrame;
 class QPainter;
 class QScrollBar;
+struct BYTEPATTERN;
 struct ByteRange;
 struct HexLayout;
 
@@ -62,6 +63,16 @@ public:
 
     void OnNextPane();
     void OnPrevPane();
+
+    void OnFind();
+    void OnReplace();
+    void OnUpdateReplace(CCmdUI* ui);
+    void OnFindNext();
+    void OnReplaceNext();
+    void OnReplaceOne();
+    void OnReplaceAll();
+    void OnFindClose();
+    void OnReplaceClose();
 
     // Edit primitives (CCalvoraViewEdit.cpp). Each records its change in this
     // view's undo history when `record` is set, and notifies the other views.
@@ -141,6 +152,19 @@ private:
     void SetScrollPos(int pos);
     void InvalidateBand(int top, int bottom);
     void OnDragTick();
+
+    // Search and replace.
+    std::int32_t SearchData(const BYTEPATTERN& pattern, int direction, int ignoreCase,
+                            std::int32_t start);
+    // From the caret, stepping over a match that begins there.
+    std::int32_t SearchPastCaret(const BYTEPATTERN& pattern, int direction, int ignoreCase);
+    void SelectMatch(std::int32_t d, std::int32_t n);
+    // Replaces the find pattern's length of bytes at the caret by the
+    // replacement and selects it. False when it could not: too few bytes
+    // left, or no memory (a deletion may then have been made).
+    bool ReplaceAtCaret();
+    // The next match after the replacement just made, or -1.
+    std::int32_t SearchAfterReplacement();
 
     static std::span<const MessageEntry<CCalvoraView>> EditMessageMap();
     ByteBuffer Buffer();

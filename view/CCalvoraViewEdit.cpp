@@ -4,6 +4,7 @@
 
 #include "app/CCalvoraApp.h"
 #include "app/CommandTable.h"
+#include "app/LengthWarning.h"
 #include "doc/CCalvoraDoc.h"
 #include "doc/ClipboardData.h"
 #include "doc/CountDialogs.h"
@@ -33,15 +34,6 @@ const MessageEntry<CCalvoraView> kEditMessageMap[] = {
 
 constexpr int IDS_WARN_INSERT = 4;
 constexpr int IDS_WARN_DELETE = 5;
-
-QString WarningText(int id)
-{
-    return id == IDS_WARN_INSERT
-               ? QStringLiteral("Inserting bytes into a binary file may cause errors in the\n"
-                                "application that uses this file. Proceed with inserting?")
-               : QStringLiteral("Deleting bytes from a binary file may cause errors in the\n"
-                                "application that uses this file. Proceed with deleting?");
-}
 
 } // namespace
 
@@ -213,9 +205,7 @@ void CCalvoraView::KeepCaretOnData()
 
 bool CCalvoraView::ConfirmLengthChange(int stringId)
 {
-    const bool warn = stringId == IDS_WARN_INSERT ? AfxGetApp()->m_bWarnInsert : AfxGetApp()->m_bWarnDelete;
-    return !warn || ShowMessageBox({this, WarningText(stringId), QStringLiteral("Warning"), MbButtons::YesNo,
-                                    MbIcon::Question}) == MbResult::Yes;
+    return ::ConfirmLengthChange(this, stringId == IDS_WARN_INSERT ? LengthChange::Insert : LengthChange::Delete);
 }
 
 void CCalvoraView::CopySelection()
