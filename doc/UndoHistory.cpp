@@ -30,6 +30,8 @@ std::optional<UNDOREC> MakeRecord(std::span<const std::uint8_t> data, std::int32
     rec.kind = kind;
     rec.length = length;
     if (kind == UNDO_DELETE || kind == UNDO_BLOCK) {
+        if (offset < 0 || length < 0 || std::int64_t{offset} + length > static_cast<std::int64_t>(data.size()))
+            return std::nullopt;
         rec.saved = MovableBlock::Alloc(length);
         if (!rec.saved)
             return std::nullopt;

@@ -31,7 +31,7 @@ UNDOREC TakeLastRecord(UndoHistory& history, std::int32_t& count);
 
 // A record of a change about to be made at offset in data. UNDO_DELETE and
 // UNDO_BLOCK copy `length` bytes from offset; nullopt when there is no memory
-// for the copy. REQUIRES: the run lies within data.
+// for the copy, or the run does not lie within data.
 std::optional<UNDOREC> MakeRecord(std::span<const std::uint8_t> data, std::int32_t offset, std::int32_t length,
                                   int kind);
 UNDOREC MakeByteRecord(std::int32_t offset, std::uint8_t value);

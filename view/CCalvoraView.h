@@ -86,7 +86,7 @@ public:
     bool DeleteData(std::int32_t offset, std::int32_t count, bool record);
     // Records a change about to be made at the caret. UNDO_DELETE and
     // UNDO_BLOCK copy `length` bytes from the caret: 1 when there is no memory
-    // for that (no record is made), else 0.
+    // for that or the run passes the end (no record is made), else 0.
     int RecordUndo(std::int32_t length, int kind);
     void RecordUndoByte(std::uint8_t value);
 
@@ -169,8 +169,9 @@ private:
     static std::span<const MessageEntry<CCalvoraView>> EditMessageMap();
     ByteBuffer Buffer();
     // After the document's size changed: the view's copy of it, the scroll
-    // range and the top line follow, and the caret and anchor stay on the data.
+    // range and the top line follow. The caret and anchor are left alone.
     void TakeDocumentSize();
+    std::optional<UNDOREC> MakeRecordAt(std::int32_t offset, std::int32_t length, int kind);
     void AppendUndo(UNDOREC rec);
     void AfterChange(std::int32_t offset, bool record);
     void StepHistory(bool undo);

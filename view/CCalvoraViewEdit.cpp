@@ -60,15 +60,18 @@ void CCalvoraView::AppendUndo(UNDOREC rec)
         m_bUndoLost = true;
 }
 
+std::optional<UNDOREC> CCalvoraView::MakeRecordAt(std::int32_t offset, std::int32_t length, int kind)
+{
+    // A new document has no block until its first insertion.
+    if (!m_pDocument->m_hData)
+        return MakeRecord({}, offset, length, kind);
+    MovableBlock::Lock lock(*m_pDocument->m_hData);
+    return MakeRecord(lock.Bytes(), offset, length, kind);
+}
+
 int CCalvoraView::RecordUndo(std::int32_t length, int kind)
 {
-    std::optional<UNDOREC> rec;
-    if (m_pDocument->m_hData) {
-        MovableBlock::Lock lock(*m_pDocument->m_hData);
-        rec = MakeRecord(lock.Bytes(), m_lCaret, length, kind);
-    } else {
-        rec = MakeRecord({}, m_lCaret, length, kind);
-    }
+    auto rec = MakeRecordAt(m_lCaret, length, kind);
     if (!rec)
         return 1;
     AppendUndo(std::move(*rec));
@@ -94,7 +97,7 @@ bool CCalvoraView::InsertData(std::int32_t offset, std::int32_t count, std::uint
     if (m_pDocument->m_bReadOnly || !InsertBytes(Buffer(), offset, count, fill))
         return false;
     if (record)
-        AppendUndo(*MakeRecord({}, offset, count, UNDO_INSERT));
+        AppendUndo(*MakeRecordAt(offset, count, UNDO_INSERT));
     AfterChange(offset, record);
     return true;
 }
@@ -106,8 +109,7 @@ bool CCalvoraView::DeleteData(std::int32_t offset, std::int32_t count, bool reco
     std::optional<UNDOREC> rec;
     if (record) {
         // A deletion that could not be undone would leave the history untrue: refuse it.
-        MovableBlock::Lock lock(*m_pDocument->m_hData);
-        rec = MakeRecord(lock.Bytes(), offset, count, UNDO_DELETE);
+        rec = MakeRecordAt(offset, count, UNDO_DELETE);
         if (!rec)
             return false;
     }

@@ -288,6 +288,11 @@ TEST_F(Edit, InsertBytesIntoANewDocument)
     ASSERT_TRUE(Run(ID_FILE_NEW));
     m_doc = m_app->Documents().at(0);
     ASSERT_FALSE(m_doc->m_hData);
+    AnswerCount("0");
+    m_answers = {MbResult::Yes};
+    ASSERT_TRUE(Run(ID_DELETE_BYTES));
+    EXPECT_EQ(ActiveView()->m_nUndo, 1) << "a count of 0 is a change of no bytes";
+    m_boxes.clear();
     AnswerCount("16");
     m_answers = {MbResult::Yes};
     ASSERT_TRUE(Run(ID_INSERT_BYTES));

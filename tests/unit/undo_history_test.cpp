@@ -189,8 +189,17 @@ TEST(UndoHistory, WithoutMemoryNothingChangesAndTheRecordStays)
         }
         EXPECT_EQ(h.Undo(doc).status, ApplyStatus::Applied) << kind;
     }
+    const Bytes one(1, 0);
     AllocationLimit none(0);
-    EXPECT_FALSE(MakeRecord({}, 0, 1, UNDO_DELETE));
+    EXPECT_FALSE(MakeRecord(one, 0, 1, UNDO_DELETE));
+}
+
+TEST(UndoHistory, NoCopyOfARunBeyondTheBytes)
+{
+    const Bytes four(4, 0);
+    EXPECT_TRUE(MakeRecord(four, 2, 2, UNDO_BLOCK));
+    EXPECT_FALSE(MakeRecord(four, 3, 2, UNDO_BLOCK));
+    EXPECT_FALSE(MakeRecord(four, -1, 1, UNDO_DELETE));
 }
 
 TEST(ByteBuffer, FirstInsertionAllocatesTheBlock)
