@@ -27,6 +27,7 @@ struct Record {
 };
 
 enum class Key { Tab, Left, Right, Up, Down, Home, End, PageUp, PageDown, Other };
+enum class Scroll { LineUp, LineDown, PageUp, PageDown, Top, Bottom };
 
 struct View {
     // The window's shape, fixed for a run.
@@ -138,22 +139,21 @@ public:
         case Key::PageUp:
             if (w.caret - w.Page() >= 0) {
                 const std::int32_t before = w.top;
-                if (w.top - w.Page() >= 0)
-                    w.top -= w.Page();
+                Scroll(v, Scroll::PageUp);
                 w.caret -= before - w.top;
             }
             break;
         case Key::PageDown:
             if (w.caret + w.Page() < size) {
                 const std::int32_t before = w.top;
-                w.top = w.top + w.Page() < size ? w.top + w.Page() : BottomTop(w);
+                Scroll(v, Scroll::PageDown);
                 w.caret += w.top - before;
             }
             break;
         case Key::End:
             if (ctrl) {
                 w.caret = Last();
-                w.top = BottomTop(w);
+                Scroll(v, Scroll::Bottom);
             } else {
                 w.caret = std::min(w.caret / b * b + b - 1, Last());
             }
@@ -245,6 +245,23 @@ public:
             w.anchor = -1;
     }
 
+    // Scrolling moves the view, never the caret.
+    void Scroll(int v, Scroll code)
+    {
+        View& w = views[v];
+        switch (code) {
+        case Scroll::LineUp: LineUp(w); break;
+        case Scroll::LineDown: LineDown(w); break;
+        case Scroll::PageUp:
+            if (w.top - w.Page() >= 0)
+                w.top -= w.Page();
+            break;
+        case Scroll::PageDown: w.top = w.top + w.Page() < Size() ? w.top + w.Page() : BottomTop(w); break;
+        case Scroll::Top: w.top = 0; break;
+        case Scroll::Bottom: w.top = BottomTop(w); break;
+        }
+    }
+
     // ---- undo and redo
 
     void Undo(int v) { Step(v, true); }
@@ -257,7 +274,7 @@ public:
         const View& w = views[v];
         if (w.anchor == -1 || w.anchor == w.caret)
             return;
-        const Run r = *Selection(w.anchor, w.caret);
+        const Run r = *SelectionInData(w);
         clipboard = Bytes(bytes.begin() + r.start, bytes.begin() + r.end);
         clipboardOffered = true;
     }
@@ -368,6 +385,17 @@ public:
     }
 
 private:
+    // An anchor in an empty document selects a byte that is not there.
+    std::optional<Run> SelectionInData(const View& w) const
+    {
+        auto run = Selection(w.anchor, w.caret);
+        if (run) {
+            run->start = std::min(run->start, Size());
+            run->end = std::min(run->end, Size());
+        }
+        return run;
+    }
+
     // ---- scrolling
 
     std::int32_t BottomTop(const View& w) const { return std::max((Size() / w.bytesPerLine - 1) * w.bytesPerLine, 0); }
@@ -530,7 +558,7 @@ private:
     void DeleteSelection(int v, bool keepOnData)
     {
         View& w = views[v];
-        const auto run = Selection(w.anchor, w.caret);
+        const auto run = SelectionInData(w);
         if (!run)
             return;
         w.caret = run->start;

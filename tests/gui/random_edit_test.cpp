@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <chrono>
@@ -42,6 +43,7 @@ enum class Act {
     Type,         // a: the character, b: Shift
     Click,        // a: row, b: cell, c: Shift
     Drag,         // from row a, cell b to row c, cell d
+    Scroll,       // a: model::Scroll, through the scroll bar
     Undo,
     Redo,
     Copy,
@@ -71,7 +73,7 @@ constexpr int kShift = 1, kCtrl = 2;
 constexpr int K(model::Key key) { return static_cast<int>(key); }
 using enum model::Key;
 
-const char* const kActNames[] = {"Key", "Type", "Click", "Drag", "Undo", "Redo", "Copy", "Cut", "Paste",
+const char* const kActNames[] = {"Key", "Type", "Click", "Drag", "Scroll", "Undo", "Redo", "Copy", "Cut", "Paste",
                                  "DeleteKey", "InsertBytes", "DeleteBytes", "ClipBinary", "ClipRaw",
                                  "ClipText", "Replace", "ReplaceOne", "ReplaceAll", "ReplaceNext"};
 
@@ -333,6 +335,15 @@ protected:
             QTest::mouseRelease(view, Qt::LeftButton, {}, CellPoint(view, x.c, x.d));
             m_model.Drag(v, static_cast<int>(x.a), x.b, x.c, x.d);
             break;
+        case Act::Scroll: {
+            static const QAbstractSlider::SliderAction kActions[] = {
+                QAbstractSlider::SliderSingleStepSub, QAbstractSlider::SliderSingleStepAdd,
+                QAbstractSlider::SliderPageStepSub, QAbstractSlider::SliderPageStepAdd,
+                QAbstractSlider::SliderToMinimum, QAbstractSlider::SliderToMaximum};
+            view->ScrollBar()->triggerAction(kActions[x.a]);
+            m_model.Scroll(v, static_cast<model::Scroll>(x.a));
+            break;
+        }
         case Act::Undo:
             main->ExecuteCommand(ID_EDIT_UNDO);
             m_model.Undo(v);
@@ -542,6 +553,9 @@ protected:
             x.b = pick(4 * w.bytesPerLine + 16);
             x.c = pick(w.wholeLines);
             x.d = pick(4 * w.bytesPerLine + 16);
+        } else if (roll < 62) {
+            x.act = Act::Scroll;
+            x.a = pick(6);
         } else if (roll < 69) {
             x.act = Act::Undo;
         } else if (roll < 75) {
@@ -565,7 +579,10 @@ protected:
         } else if (roll < 89) {
             x.act = Act::DeleteBytes;
             const std::int32_t room = size - std::min(w.caret, size);
-            x.a = chance(85) ? pick(room + 1) / (size > 300 ? 1 : 4) : (chance(50) ? room + 1 + pick(3) : -1 - pick(3));
+            if (chance(15))
+                x.a = chance(50) ? room + 1 + pick(3) : -1 - pick(3);
+            else
+                x.a = chance(20) ? room : pick(room + 1) / (size > 300 ? 1 : 4);
             x.b = chance(85);
         } else if (roll < 90) {
             x.act = Act::ClipText;
@@ -682,7 +699,8 @@ TEST_F(RandomEdit, ProgramFollowsTheModel)
         "CALVORA_RANDOM_SEED", static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::mt19937_64 rng(seed);
     m_model.bytes.clear();
-    std::string initial = RandomBytes(rng, 120);
+    static const int kLongest[] = {0, 1, 3, 40, 120, 120};
+    std::string initial = RandomBytes(rng, kLongest[rng() % std::size(kLongest)]);
     Open(initial);
     ASSERT_FALSE(HasFatalFailure());
 
