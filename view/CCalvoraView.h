@@ -187,7 +187,8 @@ private:
     // A removal that reached the end leaves the caret and anchor on the last byte.
     void KeepCaretOnData();
     // Removes the selection as a recorded change; the caret goes to its start.
-    void DeleteSelection();
+    // False when nothing is selected or the document is read-only.
+    bool DeleteSelection();
 
     // The system caret of the platform, drawn by the view.
     void CreateSolidCaret();

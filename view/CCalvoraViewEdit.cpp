@@ -306,19 +306,22 @@ void CCalvoraView::OnUpdateEditPaste(CCmdUI* ui)
                (ClipboardHasFormat(AfxGetApp()->m_cfBinaryData) || ClipboardHasText()));
 }
 
-void CCalvoraView::DeleteSelection()
+bool CCalvoraView::DeleteSelection()
 {
     const auto range = SelectionInData();
     if (m_pDocument->m_bReadOnly || !range)
-        return;
+        return false;
     m_lCaret = range->start;
     m_lAnchor = -1;
     DeleteData(range->start, range->end - range->start, true);
+    return true;
 }
 
 void CCalvoraView::OnDeleteKey()
 {
-    DeleteSelection();
+    // With nothing selected the key does nothing, even to a caret past the end.
+    if (!DeleteSelection())
+        return;
     KeepCaretOnData();
     PlaceCaret();
 }

@@ -52,13 +52,14 @@ enum class Act {
     DeleteKey,
     InsertBytes,  // a: the count typed, b: the answer to the warning
     DeleteBytes,  // a: the count typed, b: the answer to the warning
-    ClipBinary,   // s: the bytes, put on the clipboard as another program would
+    ClipBinary,   // s: the bytes, put on the clipboard as another program would; b: with text too
     ClipRaw,      // s: a whole "Binary Data" block, count included
     ClipText,     // s: text in UTF-8
     Replace,      // s: find, t: replace with, a: 1 Up, b: Ignore case
     ReplaceOne,
     ReplaceAll,
     ReplaceNext,
+    Save,
 };
 
 struct Action {
@@ -75,7 +76,7 @@ using enum model::Key;
 
 const char* const kActNames[] = {"Key", "Type", "Click", "Drag", "Scroll", "Undo", "Redo", "Copy", "Cut", "Paste",
                                  "DeleteKey", "InsertBytes", "DeleteBytes", "ClipBinary", "ClipRaw",
-                                 "ClipText", "Replace", "ReplaceOne", "ReplaceAll", "ReplaceNext"};
+                                 "ClipText", "Replace", "ReplaceOne", "ReplaceAll", "ReplaceNext", "Save"};
 
 std::string Quoted(const std::string& s)
 {
@@ -178,6 +179,7 @@ protected:
         Start({path});
         m_app->m_bWarnInsert = true;
         m_app->m_bWarnDelete = true;
+        m_app->m_bBackup = false;
         m_doc = m_app->Documents().at(0);
 
         CHexFrame* first = ActiveFrame();
@@ -382,7 +384,12 @@ protected:
             break;
         case Act::ClipBinary: {
             const QByteArray bytes(x.s.data(), static_cast<qsizetype>(x.s.size()));
-            SetClipboard(m_app->m_cfBinaryData, LittleEndian(static_cast<std::uint32_t>(bytes.size())) + bytes);
+            auto* mime = new QMimeData;
+            mime->setData(m_app->m_cfBinaryData, LittleEndian(static_cast<std::uint32_t>(bytes.size())) + bytes);
+            // Offered with text too, Paste takes the bytes, zeros included.
+            if (x.b)
+                mime->setText(QStringLiteral("text"));
+            QGuiApplication::clipboard()->setMimeData(mime);
             m_model.clipboard = model::Bytes(x.s.begin(), x.s.end());
             m_model.clipboardOffered = true;
             break;
@@ -438,6 +445,17 @@ protected:
             main->ExecuteCommand(ID_REPLACE_NEXT);
             m_model.ReplaceNext(v);
             break;
+        case Act::Save: {
+            // Enabled only while modified: after Undo past a save the file keeps what was saved.
+            main->ExecuteCommand(ID_FILE_SAVE);
+            if (!std::exchange(m_model.modified, false))
+                break;
+            const QByteArray saved = ReadFile(Path("random.bin"));
+            if (!std::equal(saved.begin(), saved.end(), m_model.bytes.begin(), m_model.bytes.end(),
+                            [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }))
+                ADD_FAILURE() << "the saved file differs from the bytes";
+            break;
+        }
         }
         m_nextDialog = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -593,6 +611,7 @@ protected:
         } else if (roll < 91) {
             x.act = Act::ClipBinary;
             x.s = RandomBytes(rng, 12);
+            x.b = chance(30);
         } else if (roll < 92) {
             x.act = Act::ClipRaw;
             // A block from elsewhere whose count does not fit what it holds.
@@ -616,8 +635,10 @@ protected:
             x.act = Act::ReplaceOne;
         } else if (roll < 99) {
             x.act = Act::ReplaceAll;
-        } else {
+        } else if (chance(85)) {
             x.act = Act::ReplaceNext;
+        } else {
+            x.act = Act::Save;
         }
         return x;
     }
@@ -674,6 +695,10 @@ const Regression kRegressions[] = {
      {{Act::Key, 0, K(End), kCtrl}, {Act::Key, 0, K(Left), kShift}, {Act::Copy, 0}, {Act::Paste, 0, 0, 1}}},
     {"DeleteBytesBringsTheAnchorBackOntoTheData", "ABCDEFGH",
      {{Act::Key, 0, K(End), kCtrl}, {Act::Key, 0, K(Left), kShift}, {Act::DeleteBytes, 0, 2, 1}}},
+    // Paste at the end leaves the caret past the last byte; Delete with nothing selected leaves it there.
+    {"DeleteKeyWithoutASelectionLeavesTheCaret", "ABCD",
+     {{Act::Key, 0, K(End), kCtrl}, {Act::ClipBinary, 0, 0, 0, 0, 0, "xy"}, {Act::Key, 0, K(Right)},
+      {Act::Key, 0, K(Left), kShift}, {Act::Paste, 0, 0, 1}, {Act::Key, 0, K(Down)}, {Act::DeleteKey, 0}}},
 };
 
 std::uint64_t EnvNumber(const char* name, std::uint64_t fallback)
