@@ -722,6 +722,10 @@ TEST_F(RandomEdit, ProgramFollowsTheModel)
     const std::uint64_t steps = EnvNumber("CALVORA_RANDOM_STEPS", 3000);
     const std::uint64_t seed = EnvNumber(
         "CALVORA_RANDOM_SEED", static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    // Printed now too, so that a crash still names its seed.
+    std::printf("random editing: seed %llu, %llu steps\n", static_cast<unsigned long long>(seed),
+                static_cast<unsigned long long>(steps));
+    std::fflush(stdout);
     std::mt19937_64 rng(seed);
     m_model.bytes.clear();
     static const int kLongest[] = {0, 1, 3, 40, 120, 120};
