@@ -593,6 +593,9 @@ protected:
             // Out of range: negative, more than the file can grow by, not a 32-bit number.
             static const std::int64_t kOdd[] = {-1, -100, INT32_MAX, 2147483648LL};
             x.a = chance(85) ? pick(size > 400 ? 3 : 24) : kOdd[pick(size > 0 ? 4 : 2)];
+            // Now and then a file big enough for scroll units of more than one byte.
+            if (size < 1000 && chance(3))
+                x.a = 40000;
             x.b = chance(85);
         } else if (roll < 89) {
             x.act = Act::DeleteBytes;
