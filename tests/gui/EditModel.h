@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace model {
@@ -203,17 +205,13 @@ public:
     {
         const std::int32_t b = w.bytesPerLine;
         const std::int32_t first = w.top + row * b;
+        // The offset field and the separator give the row's first byte.
         std::int32_t offset = first;
-        bool ascii = false;
-        if (cell <= 10) {
-        } else if (cell < 3 * b + 10) {
+        const bool ascii = cell >= 3 * b + 10;
+        if (cell > 10 && !ascii)
             offset = first + (cell - 10) / 3;
-        } else if (cell < 3 * b + 12) {
-            ascii = true;
-        } else {
+        else if (cell >= 3 * b + 12)
             offset = first + (cell - 3 * b - 12);
-            ascii = true;
-        }
         if (offset >= Size())
             offset = Last();
         return {offset, ascii};
