@@ -217,8 +217,11 @@ private:
     std::optional<ByteRange> SelectionInData() const;
     // Asks the question before a change of the file's length: true for Yes.
     bool ConfirmLengthChange(int stringId);
-    // A removal that reached the end leaves the caret on the last byte.
+    // A removal that reached the end leaves the caret and anchor on the last byte.
     void KeepCaretOnData();
+    // Removes the selection as a recorded change; the caret goes to its start.
+    // False when nothing is selected or the document is read-only.
+    bool DeleteSelection();
 
     // The system caret of the platform, drawn by the view.
     void CreateSolidCaret();

@@ -206,6 +206,9 @@ void CCalvoraView::KeepCaretOnData()
     const std::int32_t last = std::max(m_lDataSize - 1, 0);
     if (m_lCaret > last)
         MoveCaretTo(last);
+    // Delete bytes leaves the anchor where it was, perhaps beyond the bytes now.
+    if (m_lAnchor > last)
+        m_lAnchor = m_lDataSize > 0 ? last : -1;
 }
 
 bool CCalvoraView::ConfirmLengthChange(int stringId)
@@ -282,8 +285,9 @@ void CCalvoraView::OnEditPaste()
         bytes = text;
     }
     MoveCaretTo(m_lCaret);
+    // The pasted bytes take the selection's place, at the end of the data too.
     if (m_lAnchor != -1)
-        OnDeleteKey();
+        DeleteSelection();
     const auto n = static_cast<std::int32_t>(bytes.size());
     const std::int32_t at = std::min(m_lCaret, m_pDocument->m_lSize);
     if (!InsertData(at, n, 0, true))
@@ -305,14 +309,22 @@ void CCalvoraView::OnUpdateEditPaste(CCmdUI* ui)
                (ClipboardHasFormat(AfxGetApp()->m_cfBinaryData) || ClipboardHasText()));
 }
 
-void CCalvoraView::OnDeleteKey()
+bool CCalvoraView::DeleteSelection()
 {
     const auto range = SelectionInData();
     if (m_pDocument->m_bReadOnly || !range)
-        return;
+        return false;
     m_lCaret = range->start;
     m_lAnchor = -1;
     DeleteData(range->start, range->end - range->start, true);
+    return true;
+}
+
+void CCalvoraView::OnDeleteKey()
+{
+    // With nothing selected the key does nothing, even to a caret past the end.
+    if (!DeleteSelection())
+        return;
     KeepCaretOnData();
     PlaceCaret();
 }
