@@ -28,7 +28,9 @@ struct Record {
     Bytes saved;  // kDelete: the bytes removed; kBlock: the bytes overwritten
 };
 
-enum class Key { Tab, Left, Right, Up, Down, Home, End, PageUp, PageDown, Other };
+// Other: a key with no action of its own; Ctrl: the Ctrl key pressed on its own,
+// which keeps the selection for the Ctrl shortcuts.
+enum class Key { Tab, Left, Right, Up, Down, Home, End, PageUp, PageDown, Other, Ctrl };
 enum class Scroll { LineUp, LineDown, PageUp, PageDown, Top, Bottom };
 
 struct View {
@@ -126,6 +128,8 @@ public:
 
     void KeyDown(int v, Key key, bool shift, bool ctrl)
     {
+        if (key == Key::Ctrl)
+            return;
         View& w = views[v];
         if (shift) {
             if (w.anchor == -1)
@@ -188,7 +192,8 @@ public:
             }
             break;
         }
-        case Key::Other: break;
+        case Key::Other:
+        case Key::Ctrl: break;
         }
     }
 
@@ -633,8 +638,10 @@ private:
 
     std::int32_t SearchAfterReplacement(const View& w) const
     {
+        // Up resumes before the replaced bytes, which start r bytes before the caret.
+        const auto r = static_cast<std::int32_t>(replace.replace.size());
         return Find(bytes, replace.find, replace.direction, replace.ignoreCase,
-                    replace.direction == 0 ? w.caret : w.anchor - 1);
+                    replace.direction == 0 ? w.caret : w.caret - r - 1);
     }
 
     // One replacement at the caret, recorded; false when the find pattern

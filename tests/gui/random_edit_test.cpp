@@ -229,7 +229,7 @@ protected:
         QApplication::sendEvent(view, &release);
     }
 
-    // Other: Shift alone, or Ctrl alone.
+    // Other: Shift alone, or a key without an action (Caps Lock).
     static int QtKey(model::Key key, bool shift)
     {
         switch (key) {
@@ -242,9 +242,10 @@ protected:
         case End: return Qt::Key_End;
         case PageUp: return Qt::Key_PageUp;
         case PageDown: return Qt::Key_PageDown;
+        case Ctrl: return Qt::Key_Control;
         case Other: break;
         }
-        return shift ? Qt::Key_Shift : Qt::Key_Control;
+        return shift ? Qt::Key_Shift : Qt::Key_CapsLock;
     }
 
     static int QtKeyFor(char32_t c)
@@ -548,7 +549,7 @@ protected:
         const int roll = pick(100);
         if (roll < 30) {
             static const model::Key kKeys[] = {Tab, Left, Right, Up, Down, Home, End, PageUp, PageDown, Other,
-                                               Left, Right, Down, Up};
+                                               Ctrl, Left, Right, Down, Up};
             const model::Key key = kKeys[pick(std::size(kKeys))];
             x.a = K(key);
             x.b = (chance(35) ? kShift : 0) | ((key == Home || key == End) && chance(30) ? kCtrl : 0);
