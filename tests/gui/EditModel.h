@@ -126,17 +126,21 @@ public:
 
     // ---- keys and the mouse
 
+    // With Shift a selection begins at the caret (an existing anchor stays); without, it ends.
+    static void ShiftSelects(View& w, bool shift)
+    {
+        if (!shift)
+            w.anchor = -1;
+        else if (w.anchor == -1)
+            w.anchor = w.caret;
+    }
+
     void KeyDown(int v, Key key, bool shift, bool ctrl)
     {
         if (key == Key::Ctrl)
             return;
         View& w = views[v];
-        if (shift) {
-            if (w.anchor == -1)
-                w.anchor = w.caret;
-        } else {
-            w.anchor = -1;
-        }
+        ShiftSelects(w, shift);
         if (!w.InView(w.caret))
             MoveCaretTo(w, w.caret);
         const std::int32_t b = w.bytesPerLine, size = Size();
@@ -226,12 +230,7 @@ public:
     void Click(int v, int row, int cell, bool shift)
     {
         View& w = views[v];
-        if (shift) {
-            if (w.anchor == -1)
-                w.anchor = w.caret;
-        } else {
-            w.anchor = -1;
-        }
+        ShiftSelects(w, shift);
         std::tie(w.caret, w.ascii) = HitTest(w, row, cell);
     }
 
