@@ -147,6 +147,29 @@ TEST_F(SaveSafety, BackupOfAFileWrittenInPlaceIsACopyOfItsOldBytes)
     EXPECT_EQ(LStat(path).st_nlink, 2u);
 }
 
+// Big files take the direct path from the block to the disk, with an
+// unaligned tail; the bytes must come out the same either way a file is saved.
+TEST_F(SaveSafety, LargeFileSavesEveryByteRenamedOrWrittenInPlace)
+{
+    QByteArray bytes(3 * 1024 * 1024 + 5, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 4096);
+    QByteArray expected = bytes;
+    expected[0] = '\x11';
+    expected.insert(1, '\xEE');
+    for (const char* name : {"single.bin", "linked.bin"}) {
+        const QString path = MakeFile(name, bytes);
+        if (QByteArray(name) == "linked.bin")
+            ASSERT_EQ(link(QFile::encodeName(path).constData(), QFile::encodeName(Path("other.bin")).constData()), 0);
+        ASSERT_TRUE(OpenAndChange(name, bytes));
+        ASSERT_TRUE(ActiveView()->InsertData(1, 1, 0xEE, true));
+        ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_SAVE));
+        EXPECT_TRUE(ReadFile(path) == expected) << name;
+        EXPECT_TRUE(ReadFile(Path(QString(name).section('.', 0, 0).toUpper() + ".BAK")) == bytes) << name;
+    }
+    EXPECT_TRUE(ReadFile(Path("other.bin")) == expected);
+}
+
 TEST_F(SaveSafety, SaveAsOntoADeviceOrAFifoIsRefused)
 {
     ASSERT_EQ(mkfifo(QFile::encodeName(Path("fifo")).constData(), 0666), 0);
