@@ -144,19 +144,6 @@ bool CCalvoraDoc::OnOpenDocument(const QString& path)
     return true;
 }
 
-void CCalvoraDoc::WriteBackup(std::span<const std::uint8_t> bytes)
-{
-    WaitCursor wait;
-    if (const auto name = BackupPathFor(m_strPathName.toStdString())) {
-        // The backup replaces whatever holds its name, a planted link included,
-        // and is no easier to read than the file it copies.
-        QString error;
-        if (!WriteWholeFile(QString::fromStdString(*name), bytes, &error, {false, m_strPathName}))
-            ReportOwnError(QStringLiteral("Cannot create backup file!"), MbIcon::Exclamation);
-    }
-    m_bBackupDone = true;
-}
-
 bool CCalvoraDoc::ChangedOnDisk(const QString& path) const
 {
     if (path != m_strPathName || !m_stamp)
@@ -184,21 +171,35 @@ bool CCalvoraDoc::OnSaveDocument(const QString& path)
         ReportFileError(QStringLiteral("Cannot save %1.\nAccess denied.").arg(shown));
         return false;
     }
+    // The backup keeps the file this save replaces, under the name of that file.
+    std::optional<std::string> backup;
+    const bool backupStep = AfxGetApp()->m_bBackup && !m_bBackupDone;
+    if (backupStep)
+        backup = BackupPathFor(path.toStdString());
     QString error;
     WholeFileWriter writer;
-    if (!writer.Begin(path, {}, &error)) {
+    if (!writer.Begin(path, {backup ? QString::fromStdString(*backup) : QString()}, &error)) {
         ReportFileError(QStringLiteral("Cannot save %1.\n%2").arg(shown, error));
         return false;
     }
+    if (backupStep && !backup)
+        m_bBackupDone = true;
     std::optional<MovableBlock::Lock> lock;
     std::span<const std::uint8_t> bytes;
     if (m_hData) {
         lock.emplace(*m_hData);
         bytes = lock->Bytes().first(static_cast<std::size_t>(m_lSize));
     }
-    if (AfxGetApp()->m_bBackup && !m_bBackupDone)
-        WriteBackup(bytes);
-    if (!writer.Commit(bytes, &error)) {
+    bool saved;
+    {
+        WaitCursor wait;
+        saved = writer.Commit(bytes, &error);
+    }
+    if (writer.BackupOutcome() != WholeFileWriter::Backup::NotReached)
+        m_bBackupDone = true;
+    if (writer.BackupOutcome() == WholeFileWriter::Backup::Failed)
+        ReportOwnError(QStringLiteral("Cannot create backup file!"), MbIcon::Exclamation);
+    if (!saved) {
         ReportFileError(QStringLiteral("Cannot save %1.\n%2").arg(shown, error));
         return false;
     }

@@ -34,7 +34,8 @@ public:
     bool OnOpenDocument(const QString& path);
     // Writes the whole buffer to path so that a failed save leaves the old file
     // whole and changes no flag. Asks first when another program changed the
-    // file since we read or wrote it. Reports failures.
+    // file since we read or wrote it. With the backup setting on, the first
+    // save keeps the file it replaces as the backup. Reports failures.
     bool OnSaveDocument(const QString& path);
 
     // Save: to the current path, or through Save As when there is none.
@@ -75,7 +76,6 @@ signals:
     void titleChanged();
 
 private:
-    void WriteBackup(std::span<const std::uint8_t> bytes);
     bool ChangedOnDisk(const QString& path) const;
 
     // How the file stood when it was last read or written by us.
