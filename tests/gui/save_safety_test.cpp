@@ -159,8 +159,9 @@ TEST_F(SaveSafety, LargeFileSavesEveryByteRenamedOrWrittenInPlace)
     expected.insert(1, '\xEE');
     for (const char* name : {"single.bin", "linked.bin"}) {
         const QString path = MakeFile(name, bytes);
-        if (QByteArray(name) == "linked.bin")
+        if (QByteArray(name) == "linked.bin") {
             ASSERT_EQ(link(QFile::encodeName(path).constData(), QFile::encodeName(Path("other.bin")).constData()), 0);
+        }
         ASSERT_TRUE(OpenAndChange(name, bytes));
         ASSERT_TRUE(ActiveView()->InsertData(1, 1, 0xEE, true));
         ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_SAVE));
@@ -197,8 +198,9 @@ TEST_F(SaveSafety, SaveAsOntoADeviceOrAFifoIsRefused)
         EXPECT_TRUE(m_doc->IsModified());
     }
     EXPECT_EQ(FolderEntries(), before);
-    if (device)
+    if (device) {
         EXPECT_TRUE(S_ISCHR(LStat(Path("zero")).st_mode));
+    }
 }
 
 // A member of a file's group saves another user's group-writable file. The
@@ -288,8 +290,9 @@ TEST_F(SaveSafety, FileKeepsItsLinksOwnerAndModeBits)
     ASSERT_EQ(link(QFile::encodeName(path).constData(), QFile::encodeName(Path("other.bin")).constData()), 0);
     const QString special = MakeFile("special.bin", "abcd");
     const bool root = geteuid() == 0;
-    if (root)
+    if (root) {
         ASSERT_EQ(chown(QFile::encodeName(special).constData(), 4321, 4321), 0);
+    }
     chmod(QFile::encodeName(special).constData(), 02751);  // after chown, which clears it
 
     Start();
