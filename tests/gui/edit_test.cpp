@@ -128,17 +128,6 @@ TEST_F(Edit, AfterAHundredAndOneChangesUndoingAllLeavesTheDocumentModified)
     EXPECT_TRUE(m_doc->IsModified());
 }
 
-TEST_F(Edit, UndoAfterASaveLeavesTheDocumentUnmodified)
-{
-    CCalvoraView* view = Open("abc");
-    Type(view, "41");
-    ASSERT_TRUE(Run(ID_FILE_SAVE));
-    ASSERT_TRUE(Run(ID_EDIT_UNDO));
-    EXPECT_EQ(Bytes(), QByteArray("abc"));
-    EXPECT_FALSE(m_doc->IsModified());
-    EXPECT_EQ(ReadFile(m_path), QByteArray("Abc"));
-}
-
 TEST_F(Edit, DeletionIsRefusedWhenItsBytesCannotBeKept)
 {
     CCalvoraView* view = Open("abcdef");

@@ -43,9 +43,10 @@ struct Doc {
 struct Histories {
     UndoHistory undo, redo;
     std::int32_t nUndo = 0, nRedo = 0;
+    ContentState content;
 
-    StepOutcome Undo(Doc& doc) { return StepHistory(undo, nUndo, redo, nRedo, doc.Buffer()); }
-    StepOutcome Redo(Doc& doc) { return StepHistory(redo, nRedo, undo, nUndo, doc.Buffer()); }
+    StepOutcome Undo(Doc& doc) { return StepHistory(undo, nUndo, redo, nRedo, doc.Buffer(), content); }
+    StepOutcome Redo(Doc& doc) { return StepHistory(redo, nRedo, undo, nUndo, doc.Buffer(), content); }
 };
 
 class AllocationLimit {
