@@ -11,6 +11,7 @@
 #include "view/CCalvoraView.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -371,6 +372,69 @@ TEST_F(Search, AReplacementWithoutMemoryToGrowTheFileChangesNothing)
     }
     EXPECT_TRUE(m_boxes.empty()) << "running out of memory while editing is silent";
     EXPECT_FALSE(g_pReplaceNextDlg) << "Replace all closed the bar all the same";
+}
+
+// A replacement fits whole or is not made; Replace all makes those that fit.
+TEST_F(Search, ReplacingPastTheLargestSizeStopsWithOneMessage)
+{
+    CCalvoraView* view = Open("ab-ab-ab-ab");
+    CCalvoraDoc* doc = m_app->Documents().at(0);
+    const std::int32_t largest = MaxDocumentSize();
+    Replace("ab", "abcd");
+    m_boxes.clear();
+    SetMaxDocumentSize(11);
+    Press(*g_pReplaceNextDlg, 1014);
+    EXPECT_EQ(Bytes(), "ab-ab-ab-ab");
+    EXPECT_EQ(Selection(view), std::make_pair(0, 1)) << "the match stays selected";
+    EXPECT_FALSE(doc->IsModified());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "The file cannot grow past 11 bytes, the largest size the editor holds.\n"
+                               "The command stopped before the change that would pass it.");
+
+    // Room for two more replacements of the four.
+    SetMaxDocumentSize(15);
+    Press(*g_pReplaceNextDlg, 1015);
+    SetMaxDocumentSize(largest);
+    EXPECT_EQ(Bytes(), "abcd-abcd-ab-ab");
+    EXPECT_EQ(Selection(view), std::make_pair(10, 11)) << "the match left is selected";
+    EXPECT_EQ(m_boxes.size(), 2u);
+    EXPECT_FALSE(g_pReplaceNextDlg);
+    while (view->m_nUndo > 0)
+        m_app->m_pMainWnd->ExecuteCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(Bytes(), "ab-ab-ab-ab");
+    EXPECT_FALSE(doc->IsModified());
+}
+
+// A million matches, half of which fit: replacing them one at a time would
+// move megabytes half a million times.
+TEST_F(Search, ReplaceAllPastTheLargestSizeTakesLinearTime)
+{
+    constexpr int kMatches = 1 << 20;
+    const QByteArray data = QByteArray("QZ").repeated(kMatches);
+    const std::int32_t largest = MaxDocumentSize();
+    for (const bool up : {false, true}) {
+        CCalvoraView* view = Open(data, up ? QStringLiteral("up.bin") : QStringLiteral("down.bin"));
+        CCalvoraDoc* doc = view->GetDocument();
+        if (up)
+            view->MoveCaretTo(2 * kMatches - 2);
+        Replace("QZ", "RRRR", up);
+        m_boxes.clear();
+        SetMaxDocumentSize(static_cast<std::int32_t>(data.size()) + kMatches);
+        QElapsedTimer timer;
+        timer.start();
+        Press(*g_pReplaceNextDlg, 1015);
+        const qint64 ms = timer.elapsed();
+        SetMaxDocumentSize(largest);
+        EXPECT_LT(ms, 20000) << up;
+        const QByteArray done = QByteArray("RRRR").repeated(kMatches / 2);
+        const QByteArray left = QByteArray("QZ").repeated(kMatches / 2);
+        EXPECT_TRUE(Bytes(doc) == (up ? left + done : done + left)) << up;
+        const std::int32_t stop = up ? kMatches - 2 : 2 * kMatches;
+        EXPECT_EQ(Selection(view), std::make_pair(stop, stop + 1)) << up;
+        EXPECT_EQ(m_boxes.size(), 1u) << up;
+        m_app->m_pMainWnd->MdiArea()->closeAllSubWindows();
+        Pump();
+    }
 }
 
 namespace {
