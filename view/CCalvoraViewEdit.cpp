@@ -163,8 +163,12 @@ void CCalvoraView::StepHistory(bool undo)
     ContentState& content = m_pDocument->Content();
     const StepOutcome step = undo ? ::StepHistory(m_undo, m_nUndo, m_redo, m_nRedo, Buffer(), content)
                                   : ::StepHistory(m_redo, m_nRedo, m_undo, m_nUndo, Buffer(), content);
-    if (step.status == ApplyStatus::NoMemory)
+    if (step.status == ApplyStatus::NoMemory) {
+        // The record waits for a later try; a size past the largest is worth a word.
+        if (step.kind == UNDO_DELETE && !SizeFits(m_pDocument->m_lSize, step.length))
+            ReportTooLarge();
         return;
+    }
     if (step.status == ApplyStatus::Stale) {
         // The change it described stays in the bytes.
         if (undo)

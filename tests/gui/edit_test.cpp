@@ -333,6 +333,31 @@ TEST_F(Edit, PastePastTheLargestSizeChangesNothing)
     EXPECT_FALSE(m_doc->IsModified());
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_TRUE(m_boxes[0].text.startsWith("The file cannot grow past 8 bytes")) << m_boxes[0].text.toStdString();
+
+    // Undoing a deletion puts its bytes back only while they fit.
+    Select(view, 0, 3);
+    QTest::keyClick(view, Qt::Key_Delete);
+    SetMaxDocumentSize(5);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    SetMaxDocumentSize(largest);
+    EXPECT_EQ(Bytes(), QByteArray("def"));
+    EXPECT_EQ(m_boxes.size(), 2u);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Bytes(), QByteArray("abcdef")) << "the record waited for a later try";
+}
+
+TEST_F(Edit, CutWithoutMemoryForTheClipboardKeepsTheBytes)
+{
+    CCalvoraView* view = Open("abcdef");
+    Settings(false, false);
+    SetClip("XY");
+    Select(view, 1, 4);
+    // Room for the record of the three bytes, not for the clipboard's block of seven.
+    MovableBlock::SetAllocationLimit(10);
+    ASSERT_TRUE(Run(ID_EDIT_CUT));
+    MovableBlock::SetAllocationLimit(std::nullopt);
+    EXPECT_EQ(Bytes(), QByteArray("abcdef")) << "bytes the clipboard could not take stay";
+    EXPECT_EQ(Clip(), QByteArray("\x02\0\0\0" "XY", 6));
 }
 
 TEST_F(Edit, DeletionIsRefusedWhenItsBytesCannotBeKept)
