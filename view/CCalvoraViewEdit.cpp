@@ -17,7 +17,6 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -362,7 +361,7 @@ void CCalvoraView::OnDeleteKey()
 void CCalvoraView::OnInsertBytes()
 {
     const std::int32_t size = m_pDocument->m_lSize;
-    CInsertBytesDlg dialog(std::numeric_limits<std::int32_t>::max() - size, this);
+    CInsertBytesDlg dialog(MaxDocumentSize() - size, this);
     MoveCaretTo(m_lCaret);
     if (RunModal(dialog) != QDialog::Accepted || !ConfirmLengthChange(IDS_WARN_INSERT))
         return;

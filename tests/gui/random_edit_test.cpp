@@ -731,6 +731,13 @@ const Regression kRegressions[] = {
     {"DeleteKeyWithoutASelectionLeavesTheCaret", "ABCD",
      {{Act::Key, 0, K(End), kCtrl}, {Act::ClipBinary, 0, 0, 0, 0, 0, "xy"}, {Act::Key, 0, K(Right)},
       {Act::Key, 0, K(Left), kShift}, {Act::Paste, 0, 0, 1}, {Act::Key, 0, K(Down)}, {Act::DeleteKey, 0}}},
+    {"ShiftInsertWithNothingSelectedInserts", "ABCD",
+     {{Act::ClipBinary, 0, 0, 0, 0, 0, "xy"}, {Act::Key, 0, K(Right)}, {Act::Shortcut, 0, 0, 1}}},
+    {"UndoPastASaveMarksTheDocumentModified", "ABCD",
+     {{Act::Type, 0, 'f'}, {Act::Type, 0, 'f'}, {Act::Save, 0}, {Act::Undo, 0}, {Act::Save, 0}, {Act::Redo, 0}}},
+    {"UndoingUnderAnotherViewsChangeKeepsTheDocumentModified", "ABCD",
+     {{Act::Type, 0, 'f'}, {Act::Type, 0, 'f'}, {Act::Type, 2, '1'}, {Act::Type, 2, '2'}, {Act::Undo, 0},
+      {Act::Undo, 2}}},
 };
 
 std::uint64_t EnvNumber(const char* name, std::uint64_t fallback)
