@@ -140,7 +140,7 @@ bool CCalvoraDoc::OnOpenDocument(const QString& path)
     // on disk makes Save ask first.
     m_stamp = stamp;
     SetPathName(QFileInfo(path).absoluteFilePath());
-    SetModifiedFlag(false);
+    MarkSaved();
     return true;
 }
 
@@ -204,7 +204,7 @@ bool CCalvoraDoc::OnSaveDocument(const QString& path)
         return false;
     }
     m_stamp = StampOf(path);
-    SetModifiedFlag(false);
+    MarkSaved();
     return true;
 }
 
@@ -264,7 +264,15 @@ void CCalvoraDoc::SetTitle(const QString& title)
     emit titleChanged();
 }
 
-void CCalvoraDoc::SetModifiedFlag(bool modified) { m_bModified = modified; }
+void CCalvoraDoc::SetModifiedFlag(bool modified)
+{
+    if (modified)
+        m_content.Changed();
+    else
+        MarkSaved();
+}
+
+void CCalvoraDoc::MarkSaved() { m_nSavedContent = m_content.current; }
 
 void CCalvoraDoc::UpdateAllViews(CCalvoraView* sender, long hint)
 {
