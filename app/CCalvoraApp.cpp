@@ -75,14 +75,13 @@ bool InstalledEntryStartsThis()
     if (dirs.isEmpty())
         dirs = QStringLiteral("/usr/local/share/:/usr/share/");
     for (const QString& dir : dirs.split(u':', Qt::SkipEmptyParts)) {
-        const QString entry = dir + QStringLiteral("/applications/" CALVORA_APP_ID ".desktop");
-        QFile file(entry);
-        if (!QDir::isAbsolutePath(dir) || !QFileInfo(entry).isFile() || !file.open(QIODevice::ReadOnly))
+        QFile file(dir + QStringLiteral("/applications/" CALVORA_APP_ID ".desktop"));
+        if (!QDir::isAbsolutePath(dir) || !QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
             continue;
         const QString program = QString::fromStdString(ExecProgram(file.read(1 << 16).toStdString()));
         const QString path = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
-        const QString running = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-        return !program.isEmpty() && !path.isEmpty() && QFileInfo(path).canonicalFilePath() == running;
+        return !path.isEmpty() && QFileInfo(path).canonicalFilePath()
+            == QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
     }
     return false;
 }
