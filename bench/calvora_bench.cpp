@@ -32,6 +32,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <map>
 #include <memory>
 #include <random>
@@ -568,6 +569,9 @@ void ColdBench(benchmark::State& state, const char* what)
     const std::string& path = BenchFile(state.range(0));
     std::int64_t peak = 0;
     for (auto _ : state) {
+        // Pages that a process has just freed come back warm to the next one
+        // that asks; a few seconds give them time to go back to the host.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
         double seconds = 0;
         if (!RunColdChild(what, path, &seconds, &peak)) {
             state.SkipWithError("the child failed");
