@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -51,7 +51,7 @@ void Unmap(std::uint8_t* data, std::size_t length)
             const auto release = [=] { madvise(data + at, std::min(part, length - at), MADV_DONTNEED); };
             try {
                 workers.emplace_back(release);
-            } catch (const std::system_error&) {
+            } catch (const std::exception&) {
                 release();
             }
         }

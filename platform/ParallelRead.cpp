@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <system_error>
+#include <exception>
 
 #include <unistd.h>
 
@@ -30,7 +30,7 @@ ParallelRead::ParallelRead(int fd, std::span<std::uint8_t> dest)
         }
         try {
             m_threads.emplace_back(&ParallelRead::Work, this);
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {
             // No more threads to be had: those running share the pieces.
             const std::lock_guard lock(m_mutex);
             --m_running;
