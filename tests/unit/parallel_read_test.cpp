@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,8 @@ class TempFile {
 public:
     explicit TempFile(std::int64_t size)
     {
-        char name[] = "/tmp/parallel_read_XXXXXX";
-        m_fd = mkstemp(name);
+        std::string name = (std::filesystem::temp_directory_path() / "parallel_read_XXXXXX").string();
+        m_fd = mkstemp(name.data());
         m_path = name;
         m_bytes.resize(static_cast<std::size_t>(size));
         for (std::size_t i = 0; i < m_bytes.size(); ++i)
@@ -78,7 +79,7 @@ TEST(ParallelRead, FillsEveryByteOrStopsWhereTheFileEnds)
 
 TEST(ParallelRead, AFailedReadGivesItsError)
 {
-    const int folder = open("/tmp", O_RDONLY | O_DIRECTORY);
+    const int folder = open(std::filesystem::temp_directory_path().c_str(), O_RDONLY | O_DIRECTORY);
     ASSERT_GE(folder, 0);
     std::vector<std::uint8_t> dest(static_cast<std::size_t>(2 * kPiece));
     const ParallelRead::Outcome outcome = ParallelRead(folder, dest).Finish();
