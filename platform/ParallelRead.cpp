@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <exception>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace {
@@ -59,6 +60,10 @@ void ParallelRead::Work()
         if (m_cancel.load() || m_error.load() != 0 || start >= m_end.load())
             break;
         const std::int64_t end = std::min(start + kPiece, Size());
+        // Fresh pages taken in one go cost less than one fault each. Where the
+        // kernel cannot (an old one, or memory not on a page boundary), the
+        // read's own faults take them.
+        madvise(m_dest.data() + start, static_cast<std::size_t>(end - start), MADV_POPULATE_WRITE);
         std::int64_t at = start;
         while (at < end) {
             const ssize_t got = pread(m_fd, m_dest.data() + at, static_cast<std::size_t>(end - at), at);
