@@ -200,8 +200,8 @@ void CCalvoraApp::ProcessCommandLine(const QStringList& arguments)
         tokens.push_back(arg.toStdString());
     const CommandLinePlan plan = PlanCommandLine(tokens);
     for (const CommandLinePlan::Item& item : plan.items) {
-        OpenDocumentFile(QString::fromStdString(item.path));
-        if (item.print)
+        // A file that did not open is not printed, nor is another in its place.
+        if (OpenDocumentFile(QString::fromStdString(item.path)) && item.print)
             m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
     }
     m_bPrintMode = plan.printMode;
@@ -470,10 +470,10 @@ bool CCalvoraApp::OnDDECommand(const QString& command)
     const auto parsed = ParseDdeCommand(command.toStdString());
     if (!parsed)
         return false;
-    OpenDocumentFile(QString::fromStdString(parsed->path));
+    const bool opened = OpenDocumentFile(QString::fromStdString(parsed->path));
     if (!m_pMainWnd->isVisible())
         ShowMainWindow();
-    if (parsed->print)
+    if (opened && parsed->print)
         m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
     return true;
 }

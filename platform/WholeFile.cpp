@@ -143,7 +143,7 @@ bool WholeFileWriter::Begin(const QString& path, const Options& options, QString
     struct stat old {};
     const bool exists = options.followLinks ? stat(m_target.c_str(), &old) == 0
                                             : lstat(m_target.c_str(), &old) == 0;
-    if (exists && options.followLinks && S_ISREG(old.st_mode) && old.st_nlink > 1) {
+    if (exists && options.followLinks && options.inPlaceForHardLinks && S_ISREG(old.st_mode) && old.st_nlink > 1) {
         // Every other link must see the new bytes, so the file itself is rewritten.
         m_fd = open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
         return m_fd >= 0 || Fail(error, errno);
@@ -181,6 +181,8 @@ bool WholeFileWriter::Begin(const QString& path, const Options& options, QString
     }
     return Fail(error, EEXIST);
 }
+
+QString WholeFileWriter::TempPath() const { return QFile::decodeName(m_temp.c_str()); }
 
 bool WholeFileWriter::Commit(std::span<const std::uint8_t> bytes, QString* error)
 {

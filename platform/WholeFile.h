@@ -41,6 +41,9 @@ public:
         bool followLinks = true;
         // Whose permission bits the file takes when it keeps none of its own.
         QString modeFrom;
+        // A file with more than one hard link is rewritten in place, so that
+        // every link sees the new bytes; off, its name gets a new file.
+        bool inPlaceForHardLinks = true;
     };
 
     WholeFileWriter() = default;
@@ -50,6 +53,9 @@ public:
 
     bool Begin(const QString& path, const Options& options, QString* error);
     bool Commit(std::span<const std::uint8_t> bytes, QString* error);
+    // The temporary file Commit puts in place; empty when writing in place.
+    // Whoever fills it by name commits with no bytes.
+    QString TempPath() const;
 
 private:
     bool Fail(QString* error, int code);

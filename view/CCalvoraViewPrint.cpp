@@ -32,10 +32,9 @@ PrintHandlers HandlersFor(CCalvoraView& view)
 
 void CCalvoraView::OnFilePrint()
 {
-    CCalvoraApp* app = AfxGetApp();
-    if (RunPrintJob(app->GetPrinter(), HandlersFor(*this)) == PrintResult::CouldNotStart)
-        ShowMessageBox({nullptr, QStringLiteral("Could not start print job."), QString::fromLatin1(CCalvoraApp::kTitle),
-                        MbButtons::Ok, MbIcon::Exclamation});
+    QString reason;
+    if (RunPrintJob(AfxGetApp()->GetPrinter(), HandlersFor(*this), &reason) == PrintResult::Failed)
+        ShowMessageBox({nullptr, reason, QString::fromLatin1(CCalvoraApp::kTitle), MbButtons::Ok, MbIcon::Exclamation});
 }
 
 void CCalvoraView::OnFilePrintPreview()
