@@ -118,7 +118,7 @@ PrintResult PrintPages(QPrinter& printer, CPrintInfo& info, const PrintHandlers&
         printer.abort();
     painter.end();
     if (pages.empty()) {
-        *reason = QStringLiteral("The pages chosen lie past the last page, page %1: nothing was printed.")
+        *reason = QStringLiteral("Nothing was printed: the document ends on page %1, before the pages chosen.")
                       .arg(info.GetMaxPage());
         return PrintResult::Failed;
     }
