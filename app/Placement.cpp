@@ -29,11 +29,12 @@ ScreenRect PlaceWindow(const WindowRect& stored, std::span<const ScreenRect> scr
     const ScreenRect* target = nullptr;
     std::int64_t bestArea = 0;
     for (const ScreenRect& screen : screens) {
-        const bool captionShows = y >= screen.y && y + kMinVisible <= std::int64_t{screen.y} + screen.height &&
-                                  Overlap(x, width, screen.x, screen.width) >= kMinVisible;
-        const std::int64_t area = Overlap(x, width, screen.x, screen.width) * Overlap(y, height, screen.y, screen.height);
-        if (captionShows && area > bestArea) {
-            bestArea = area;
+        const std::int64_t w = Overlap(x, width, screen.x, screen.width);
+        const std::int64_t h = Overlap(y, height, screen.y, screen.height);
+        const bool captionShows =
+            y >= screen.y && y + kMinVisible <= std::int64_t{screen.y} + screen.height && w >= kMinVisible;
+        if (captionShows && w * h > bestArea) {
+            bestArea = w * h;
             target = &screen;
         }
     }
