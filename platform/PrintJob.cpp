@@ -3,6 +3,7 @@
 #include "platform/ModalDialog.h"
 #include "platform/WholeFile.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
@@ -173,14 +174,14 @@ PrintResult RunPrintJob(QPrinter& printer, const PrintHandlers& handlers, QStrin
     return result;
 }
 
-void RunPrintPreview(QPrinter& printer, QWidget* owner, const PrintHandlers& handlers, int& previewPages)
+bool RunPrintPreview(QPrinter& printer, QWidget* owner, const PrintHandlers& handlers, int& previewPages)
 {
     StartFromAllPages(printer);
     CPrintInfo prepared;
     prepared.m_pPrinter = &printer;
     prepared.m_bPreview = true;
     if (!handlers.prepare(prepared))
-        return;
+        return false;
     QPrintPreviewDialog dialog(&printer, owner);
     // The preview asks for its pages again whenever the page setup changes.
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* device) {
@@ -189,10 +190,20 @@ void RunPrintPreview(QPrinter& printer, QWidget* owner, const PrintHandlers& han
         QPainter painter;
         if (!Begin(painter, info, handlers))
             return;
-        // All pages on the screen; the preview's own Print may have chosen some.
         DrawPages(painter, info, handlers, PagesToPrint(*device, info.GetMaxPage()), 1, true);
         handlers.end(painter, info);
     });
+    // Its Print would write straight to the printer or file, past the job's
+    // choices and its temporary file: it ends the preview instead.
+    bool print = false;
+    for (QAction* action : dialog.findChildren<QAction*>())
+        if (action->text() == QLatin1String("Print")) {
+            QObject::disconnect(action, nullptr, &dialog, nullptr);
+            QObject::connect(action, &QAction::triggered, &dialog, [&] {
+                print = true;
+                dialog.accept();
+            });
+        }
     auto* pages = dialog.findChild<QPrintPreviewWidget*>();
     const auto mode = previewPages == 2 ? QPrintPreviewWidget::FacingPagesView : QPrintPreviewWidget::SinglePageView;
     if (pages)
@@ -204,6 +215,7 @@ void RunPrintPreview(QPrinter& printer, QWidget* owner, const PrintHandlers& han
         else if (pages->viewMode() == QPrintPreviewWidget::FacingPagesView)
             previewPages = 2;
     }
+    return print;
 }
 
 void RunPrintSetup(QPrinter& printer, QWidget* owner)

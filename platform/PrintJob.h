@@ -48,7 +48,9 @@ PrintResult RunPrintJob(QPrinter& printer, const PrintHandlers& handlers, QStrin
 
 // Shows all pages in a modal preview. previewPages: 1 or 2 pages side by side,
 // 0 for the preview's own choice (one); updated when the user switches.
-void RunPrintPreview(QPrinter& printer, QWidget* owner, const PrintHandlers& handlers, int& previewPages);
+// True when the user closed it with its Print button: the caller then runs
+// the print job.
+bool RunPrintPreview(QPrinter& printer, QWidget* owner, const PrintHandlers& handlers, int& previewPages);
 
 // The Print Setup dialog: chooses the printer and its paper for later jobs;
 // page range, copies and order belong to each job and are not shown.

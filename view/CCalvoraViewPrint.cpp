@@ -40,7 +40,8 @@ void CCalvoraView::OnFilePrint()
 void CCalvoraView::OnFilePrintPreview()
 {
     CCalvoraApp* app = AfxGetApp();
-    RunPrintPreview(app->GetPrinter(), app->m_pMainWnd, HandlersFor(*this), app->m_nNumPreviewPages);
+    if (RunPrintPreview(app->GetPrinter(), app->m_pMainWnd, HandlersFor(*this), app->m_nNumPreviewPages))
+        OnFilePrint();
 }
 
 bool CCalvoraView::OnPreparePrinting(CPrintInfo& info) { return DoPreparePrinting(info, AfxGetApp()->m_pMainWnd); }

@@ -7,6 +7,7 @@
 #include "view/CCalvoraView.h"
 #include "view/HexLine.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -316,6 +317,22 @@ TEST_F(Print, PreviewShowsThePrintedPagesAndKeepsThePageCountChosen)
     EXPECT_GT(ActiveView()->m_nPrintLines, 0) << "the preview measured its pages as printing does";
     Exit();
     EXPECT_EQ(IniFile::Load(CCalvoraApp::ProfilePath().toStdString()).GetInt("Settings", "PreviewPages", 0), 1);
+}
+
+TEST_F(Print, ThePreviewsPrintButtonRunsAPrintJob)
+{
+    Start({MakeFile("v.bin", "preview")});
+    const QString pdf = Path("v.pdf");
+    m_nextDialog = [&](QDialog& dialog) {
+        for (QAction* action : dialog.findChildren<QAction*>())
+            if (action->text() == "Print")
+                action->trigger();
+        PrintToPdfNext(pdf);
+        return static_cast<int>(QDialog::Rejected);
+    };
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT_PREVIEW));
+    EXPECT_FALSE(m_nextDialog) << "the Print dialog came up";
+    EXPECT_EQ(PageNumbers(pdf), std::vector<int>{1});
 }
 
 TEST_F(Print, PreviewPagesAreNotWrittenUntilChosen)
