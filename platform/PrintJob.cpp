@@ -154,12 +154,9 @@ PrintResult RunPrintJob(QPrinter& printer, const PrintHandlers& handlers, QStrin
 
     // A link is printed through to its target, as Save writes it; the target
     // changes only once the whole print is in its temporary file.
-    WholeFileWriter::Options options;
-    // The print goes into a file of its own, so a name with other hard links gets a new file.
-    options.inPlaceForHardLinks = false;
     WholeFileWriter file;
     QString error;
-    if (!file.Begin(target, options, &error)) {
+    if (!file.Begin(target, {.backupPath = {}, .replaceOnly = true}, &error)) {
         *reason = QStringLiteral("Could not start print job.\nCannot write %1.\n%2").arg(target, error);
         return PrintResult::Failed;
     }

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMdiArea>
@@ -72,6 +73,17 @@ TEST_F(Startup, StoredValuesComeBackAndOtherSectionsSurvive)
     EXPECT_EQ(profile.GetInt("Options", "Fontweight", -1), 700);
     EXPECT_EQ(profile.GetString("Settings", "PreviewPages", ""), "2");
     EXPECT_EQ(profile.GetString("Mine", "keep", ""), "me");
+}
+
+TEST_F(Startup, AStoredStyleTheMachineLacksShowsTheNearestFaceAndIsKept)
+{
+    // No installed face of the family is as heavy as this.
+    Start({MakeFile("a.bin", "abc")}, "[Options]\nFontname=DejaVu Sans Mono\nFontweight=950\n");
+    ASSERT_TRUE(m_app->m_hDefaultFont);
+    EXPECT_EQ(QFontInfo(*m_app->m_hDefaultFont).family(), "DejaVu Sans Mono");
+    EXPECT_GT(QFontMetrics(ActiveView()->m_hFont).horizontalAdvance("abc"), 0) << "the view shows text";
+    Exit();
+    EXPECT_EQ(SavedProfile().GetInt("Options", "Fontweight", -1), 950) << "the user's value stays in the settings";
 }
 
 TEST_F(Startup, AFifoInThePlaceOfTheProfileNeitherHangsNorIsWrittenOver)
