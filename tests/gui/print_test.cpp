@@ -25,6 +25,8 @@
 
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 // The text of a PDF's pages, laid out as printed; one string per page.
@@ -296,6 +298,19 @@ TEST_F(Print, ACancelledJobLeavesALinkAndItsTargetAsTheyWere)
     EXPECT_EQ(QFileInfo(link).symLinkTarget(), victim);
     EXPECT_EQ(PageNumbers(victim).size(), 21u);
     EXPECT_EQ(listing(), before);
+}
+
+TEST_F(Print, APrintToAFileOfTwoNamesReplacesTheOneChosen)
+{
+    Start({MakeFile("a.bin", "AAAA")});
+    const QString old = MakeFile("old.pdf", "old");
+    const QString other = Path("other.pdf");
+    ASSERT_EQ(::link(QFile::encodeName(old).constData(), QFile::encodeName(other).constData()), 0);
+    PrintToPdfNext(old);
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT));
+    EXPECT_EQ(PageNumbers(old), std::vector<int>{1});
+    EXPECT_EQ(ReadFile(other).toStdString(), "old") << "the print goes through its own file, not into the old one";
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 TEST_F(Print, PreviewShowsThePrintedPagesAndKeepsThePageCountChosen)
