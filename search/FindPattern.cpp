@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -106,6 +109,12 @@ public:
                     && std::memcmp(p_.data(), p_.data() + period_, static_cast<std::size_t>(suffix_)) == 0;
         if (!periodic_)
             period_ = std::max(suffix_, n - suffix_) + 1;
+        // How far the last pair of bytes of an alignment lets it move on:
+        // to where that pair last occurs in the pattern (pairs sharing a
+        // slot take the shortest move).
+        skip_.fill(n - 1);
+        for (std::int32_t k = 0; k + 1 < n; ++k)
+            skip_[PairSlot(p_[static_cast<std::size_t>(k)], p_[static_cast<std::size_t>(k + 1)])] = n - 2 - k;
     }
 
     // The first alignment j in [j, to] at which the pattern equals
@@ -120,6 +129,16 @@ public:
         // ago need not be compared again.
         std::int32_t memory = 0;
         while (j <= to) {
+            // Moving on by the last pair only where nothing is remembered
+            // keeps the search linear: it is then the same search begun
+            // afresh further on.
+            if (memory == 0 && n > 1) {
+                const std::int32_t skip = skip_[PairSlot(text[j + n - 2], text[j + n - 1])];
+                if (skip > 0) {
+                    j += skip;
+                    continue;
+                }
+            }
             std::int32_t i = std::max(s, memory);
             while (i < n && p[i] == text[i + j])
                 ++i;
@@ -171,42 +190,224 @@ private:
         return {before + 1, period};
     }
 
+    static std::size_t PairSlot(std::uint8_t a, std::uint8_t b) { return ((std::size_t{a} << 4) ^ b) & 0xFFF; }
+
     std::vector<std::uint8_t> p_;
+    std::array<std::int32_t, 4096> skip_;
     std::int32_t suffix_ = 0;
     std::int32_t period_ = 1;
     bool periodic_ = false;
 };
 
-// Candidates are taken in windows; a window in which more than kThick of
-// them pass the filter hands the next kLinearStretch candidates to the
-// linear search, after which the filter is tried again.
+// Which candidates are compared whole: a data offset q passes when the
+// bytes at q + at1 and q + at2 pass their tests.
+struct Filter {
+    std::int32_t at1 = 0;
+    std::int32_t at2 = 0;
+    ByteTest test1{};
+    ByteTest test2{};
+};
+
+// The pattern's rarest byte by `weight` (lower is rarer), and the rarest of
+// those that differ from it: in a run of one byte value two tests of that
+// value filter nothing.
+template <class Weight>
+Filter PickFilter(const std::uint8_t* pattern, std::int32_t n, int ignoreCase, Weight weight)
+{
+    const auto rarest = [&](auto admit) {
+        std::int32_t best = -1;
+        for (std::int32_t i = 0; i < n; ++i)
+            if (admit(i) && (best < 0 || weight(pattern[i]) < weight(pattern[best])))
+                best = i;
+        return best;
+    };
+    const auto fold = [&](std::int32_t i) { return ignoreCase ? kUpper[pattern[i]] : pattern[i]; };
+    Filter f;
+    f.at1 = rarest([](std::int32_t) { return true; });
+    f.at2 = rarest([&](std::int32_t i) { return fold(i) != fold(f.at1); });
+    if (f.at2 < 0)
+        f.at2 = f.at1 == 0 ? n - 1 : 0;
+    f.test1 = TestFor(pattern[f.at1], ignoreCase);
+    f.test2 = TestFor(pattern[f.at2], ignoreCase);
+    return f;
+}
+
+// The search's inputs with its current filter.
+struct Candidates {
+    const std::uint8_t* pattern;
+    std::int32_t n;
+    const std::uint8_t* data;
+    int ignoreCase;
+    Filter filter;
+
+    bool Match(std::int32_t q) const { return MatchAt(data + q, pattern, n, ignoreCase) != 0; }
+    bool PassesFilter(std::int32_t q) const
+    {
+        return Passes(filter.test1, data[q + filter.at1]) && Passes(filter.test2, data[q + filter.at2]);
+    }
+};
+
+// Ways to find which of the 64 candidates base .. base + 63 pass the
+// filter, one bit each.
+struct PlainLanes {
+    static std::uint64_t Bits(const Candidates& c, std::int32_t base)
+    {
+        std::uint64_t bits = 0;
+        for (int k = 0; k < 64; ++k)
+            bits |= std::uint64_t{c.PassesFilter(base + k)} << k;
+        return bits;
+    }
+};
+
+#if defined(__SSE2__)
+struct Sse2Lanes {
+    static std::uint64_t Bits(const Candidates& c, std::int32_t base)
+    {
+        const Filter& f = c.filter;
+        const __m128i fold1 = _mm_set1_epi8(static_cast<char>(f.test1.fold));
+        const __m128i want1 = _mm_set1_epi8(static_cast<char>(f.test1.want));
+        const __m128i fold2 = _mm_set1_epi8(static_cast<char>(f.test2.fold));
+        const __m128i want2 = _mm_set1_epi8(static_cast<char>(f.test2.want));
+        std::uint64_t bits = 0;
+        for (int k = 0; k < 4; ++k) {
+            const auto* a = reinterpret_cast<const __m128i*>(c.data + base + 16 * k + f.at1);
+            const auto* b = reinterpret_cast<const __m128i*>(c.data + base + 16 * k + f.at2);
+            const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(a), fold1), want1),
+                                              _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(b), fold2), want2));
+            bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hit))) << (16 * k);
+        }
+        return bits;
+    }
+};
+using BaseLanes = Sse2Lanes;
+#else
+using BaseLanes = PlainLanes;
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define CALVORA_AVX2 1
+struct Avx2Lanes {
+    [[gnu::target("avx2")]] static std::uint64_t Bits(const Candidates& c, std::int32_t base)
+    {
+        const Filter& f = c.filter;
+        const __m256i fold1 = _mm256_set1_epi8(static_cast<char>(f.test1.fold));
+        const __m256i want1 = _mm256_set1_epi8(static_cast<char>(f.test1.want));
+        const __m256i fold2 = _mm256_set1_epi8(static_cast<char>(f.test2.fold));
+        const __m256i want2 = _mm256_set1_epi8(static_cast<char>(f.test2.want));
+        std::uint64_t bits = 0;
+        for (int k = 0; k < 2; ++k) {
+            const auto* a = reinterpret_cast<const __m256i*>(c.data + base + 32 * k + f.at1);
+            const auto* b = reinterpret_cast<const __m256i*>(c.data + base + 32 * k + f.at2);
+            const __m256i hit =
+                _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(a), fold1), want1),
+                                 _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(b), fold2), want2));
+            bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hit))) << (32 * k);
+        }
+        return bits;
+    }
+};
+#endif
+
+// The first match in q .. to ascending, or -1; `passed` counts the
+// candidates that passed the filter.
+template <class Lanes>
+[[gnu::always_inline]] inline std::int32_t FilterDownWith(const Candidates& c, std::int32_t q, std::int32_t to,
+                                                          std::int32_t& passed)
+{
+    for (; q + 63 <= to; q += 64) {
+        std::uint64_t bits = Lanes::Bits(c, q);
+        passed += __builtin_popcountll(bits);
+        for (; bits; bits &= bits - 1) {
+            const std::int32_t at = q + __builtin_ctzll(bits);
+            if (c.Match(at))
+                return at;
+        }
+    }
+    for (; q <= to; ++q)
+        if (c.PassesFilter(q) && c.Match(q))
+            return q;
+    return -1;
+}
+
+// The same from q down to `to`, in rounds of the 64 candidates q - 63 .. q
+// tested from the highest.
+template <class Lanes>
+[[gnu::always_inline]] inline std::int32_t FilterUpWith(const Candidates& c, std::int32_t q, std::int32_t to,
+                                                        std::int32_t& passed)
+{
+    for (; q - 63 >= to; q -= 64) {
+        const std::int32_t base = q - 63;
+        std::uint64_t bits = Lanes::Bits(c, base);
+        passed += __builtin_popcountll(bits);
+        while (bits) {
+            const int bit = 63 - __builtin_clzll(bits);
+            if (c.Match(base + bit))
+                return base + bit;
+            bits &= ~(std::uint64_t{1} << bit);
+        }
+    }
+    for (; q >= to; --q)
+        if (c.PassesFilter(q) && c.Match(q))
+            return q;
+    return -1;
+}
+
+#if defined(CALVORA_AVX2)
+[[gnu::target("avx2")]] std::int32_t FilterDownAvx2(const Candidates& c, std::int32_t q, std::int32_t to,
+                                                    std::int32_t& passed)
+{
+    return FilterDownWith<Avx2Lanes>(c, q, to, passed);
+}
+
+[[gnu::target("avx2")]] std::int32_t FilterUpAvx2(const Candidates& c, std::int32_t q, std::int32_t to,
+                                                  std::int32_t& passed)
+{
+    return FilterUpWith<Avx2Lanes>(c, q, to, passed);
+}
+
+bool HasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+std::int32_t FilterDown(const Candidates& c, std::int32_t q, std::int32_t to, std::int32_t& passed)
+{
+#if defined(CALVORA_AVX2)
+    if (HasAvx2())
+        return FilterDownAvx2(c, q, to, passed);
+#endif
+    return FilterDownWith<BaseLanes>(c, q, to, passed);
+}
+
+std::int32_t FilterUp(const Candidates& c, std::int32_t q, std::int32_t to, std::int32_t& passed)
+{
+#if defined(CALVORA_AVX2)
+    if (HasAvx2())
+        return FilterUpAvx2(c, q, to, passed);
+#endif
+    return FilterUpWith<BaseLanes>(c, q, to, passed);
+}
+
+// Candidates are taken in windows. A window in which more than kThick of
+// them pass the filter shows that the byte table does not fit this data:
+// the filter is picked again by the byte counts of that window, at most once
+// per kLinearStretch candidates; when that cannot thin them out, the next
+// kLinearStretch candidates go to the linear search, and then the filter is
+// tried again.
 constexpr std::int32_t kWindow = 4096;
 constexpr std::int32_t kThick = kWindow / 32;
 constexpr std::int32_t kLinearStretch = std::int32_t{1} << 20;
 
-// Scans the candidates from q to `to`, ascending or descending. Only those
-// whose two filter bytes pass are compared whole.
+// Scans the candidates from q to `to`, ascending or descending.
 class Scan {
 public:
     Scan(const std::uint8_t* pattern, std::int32_t n, const std::uint8_t* data, std::int32_t size, int ignoreCase)
-        : pattern_(pattern), n_(n), data_(data), size_(size), ignoreCase_(ignoreCase)
+        : c_{pattern, n, data, ignoreCase,
+             PickFilter(pattern, n, ignoreCase, [&](std::uint8_t b) { return RankOf(b, ignoreCase); })},
+          size_(size)
     {
-        // The rarest byte, and the rarest of those that differ from it: in a
-        // run of one byte value two tests of that value filter nothing.
-        const auto rarest = [&](auto admit) {
-            std::int32_t best = -1;
-            for (std::int32_t i = 0; i < n; ++i)
-                if (admit(i) && (best < 0 || RankOf(pattern[i], ignoreCase) < RankOf(pattern[best], ignoreCase)))
-                    best = i;
-            return best;
-        };
-        const auto fold = [&](std::int32_t i) { return ignoreCase ? kUpper[pattern[i]] : pattern[i]; };
-        at1_ = rarest([](std::int32_t) { return true; });
-        at2_ = rarest([&](std::int32_t i) { return fold(i) != fold(at1_); });
-        if (at2_ < 0)
-            at2_ = at1_ == 0 ? n - 1 : 0;
-        test1_ = TestFor(pattern[at1_], ignoreCase);
-        test2_ = TestFor(pattern[at2_], ignoreCase);
     }
 
     std::int32_t Down(std::int32_t q, std::int32_t to)
@@ -214,15 +415,16 @@ public:
         while (q <= to) {
             const std::int32_t windowEnd = q + std::min(to - q, kWindow - 1);
             std::int32_t passed = 0;
-            if (const std::int32_t at = FilterDown(q, windowEnd, passed); at >= 0)
+            if (const std::int32_t at = FilterDown(c_, q, windowEnd, passed); at >= 0)
                 return at;
+            const std::int32_t from = q;
             q = windowEnd + 1;
-            if (passed > kThick && q <= to) {
-                const std::int32_t end = q + std::min(to - q, kLinearStretch - 1);
-                if (const std::int32_t at = LinearDown(q, end); at >= 0)
-                    return at;
-                q = end + 1;
-            }
+            if (passed <= kThick || q > to || Repick(from, windowEnd))
+                continue;
+            const std::int32_t end = q + std::min(to - q, kLinearStretch - 1);
+            if (const std::int32_t at = LinearDown(q, end); at >= 0)
+                return at;
+            q = end + 1;
         }
         return -1;
     }
@@ -232,122 +434,75 @@ public:
         while (q >= to) {
             const std::int32_t windowEnd = q - std::min(q - to, kWindow - 1);
             std::int32_t passed = 0;
-            if (const std::int32_t at = FilterUp(q, windowEnd, passed); at >= 0)
+            if (const std::int32_t at = FilterUp(c_, q, windowEnd, passed); at >= 0)
                 return at;
+            const std::int32_t from = q;
             q = windowEnd - 1;
-            if (passed > kThick && q >= to) {
-                const std::int32_t end = q - std::min(q - to, kLinearStretch - 1);
-                if (const std::int32_t at = LinearUp(q, end); at >= 0)
-                    return at;
-                q = end - 1;
-            }
+            if (passed <= kThick || q < to || Repick(windowEnd, from))
+                continue;
+            const std::int32_t end = q - std::min(q - to, kLinearStretch - 1);
+            if (const std::int32_t at = LinearUp(q, end); at >= 0)
+                return at;
+            q = end - 1;
         }
         return -1;
     }
 
 private:
-    bool Match(std::int32_t q) const { return MatchAt(data_ + q, pattern_, n_, ignoreCase_) != 0; }
-
-    bool Candidate(std::int32_t q) const
+    // Picks the filter again by how often each byte value occurs in the
+    // bytes of the candidates low .. high. False, keeping the filter, when
+    // a re-pick was made too recently or the new filter would let as many
+    // candidates through.
+    bool Repick(std::int32_t low, std::int32_t high)
     {
-        return Passes(test1_, data_[q + at1_]) && Passes(test2_, data_[q + at2_]) && Match(q);
-    }
-
-#if defined(__SSE2__)
-    // One bit per candidate base .. base + 63 whose two filter bytes pass.
-    std::uint64_t Filter64(std::int32_t base) const
-    {
-        const __m128i fold1 = _mm_set1_epi8(static_cast<char>(test1_.fold));
-        const __m128i want1 = _mm_set1_epi8(static_cast<char>(test1_.want));
-        const __m128i fold2 = _mm_set1_epi8(static_cast<char>(test2_.fold));
-        const __m128i want2 = _mm_set1_epi8(static_cast<char>(test2_.want));
-        std::uint64_t bits = 0;
-        for (int k = 0; k < 4; ++k) {
-            const auto* a = reinterpret_cast<const __m128i*>(data_ + base + 16 * k + at1_);
-            const auto* b = reinterpret_cast<const __m128i*>(data_ + base + 16 * k + at2_);
-            const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(a), fold1), want1),
-                                              _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(b), fold2), want2));
-            bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hit))) << (16 * k);
-        }
-        return bits;
-    }
-#endif
-
-    // The first match in q .. to ascending, or -1; `passed` counts the
-    // candidates that passed the filter.
-    std::int32_t FilterDown(std::int32_t q, std::int32_t to, std::int32_t& passed) const
-    {
-#if defined(__SSE2__)
-        for (; q + 63 <= to; q += 64) {
-            std::uint64_t bits = Filter64(q);
-            passed += __builtin_popcountll(bits);
-            for (; bits; bits &= bits - 1) {
-                const std::int32_t c = q + __builtin_ctzll(bits);
-                if (Match(c))
-                    return c;
-            }
-        }
-#endif
-        for (; q <= to; ++q) {
-            if (Candidate(q))
-                return q;
-        }
-        return -1;
-    }
-
-    // The same from q down to `to`, in rounds of the 64 candidates
-    // q - 63 .. q tested from the highest.
-    std::int32_t FilterUp(std::int32_t q, std::int32_t to, std::int32_t& passed) const
-    {
-#if defined(__SSE2__)
-        for (; q - 63 >= to; q -= 64) {
-            const std::int32_t base = q - 63;
-            std::uint64_t bits = Filter64(base);
-            passed += __builtin_popcountll(bits);
-            while (bits) {
-                const int bit = 63 - __builtin_clzll(bits);
-                if (Match(base + bit))
-                    return base + bit;
-                bits &= ~(std::uint64_t{1} << bit);
-            }
-        }
-#endif
-        for (; q >= to; --q) {
-            if (Candidate(q))
-                return q;
-        }
-        return -1;
+        scanned_ += high - low + 1;
+        if (scanned_ < repickAfter_)
+            return false;
+        repickAfter_ = scanned_ + kLinearStretch;
+        std::array<std::int32_t, 256> count{};
+        for (std::int32_t i = low; i < high + c_.n; ++i)
+            ++count[c_.data[i]];
+        const auto occurs = [&](std::uint8_t b) {
+            return c_.ignoreCase && IsLetter(b) ? count[b | 0x20] + count[b & ~0x20] : count[b];
+        };
+        const Filter f = PickFilter(c_.pattern, c_.n, c_.ignoreCase,
+                                    [&](std::uint8_t b) { return occurs(b) * 256 + RankOf(b, c_.ignoreCase); });
+        const std::int64_t window = high - low + 1;
+        const std::int64_t expected = std::int64_t{occurs(c_.pattern[f.at1])} * occurs(c_.pattern[f.at2]) / window;
+        if (expected > kThick || (f.at1 == c_.filter.at1 && f.at2 == c_.filter.at2))
+            return false;
+        c_.filter = f;
+        return true;
     }
 
     std::int32_t LinearDown(std::int32_t q, std::int32_t to)
     {
+        scanned_ += to - q + 1;
         if (!forward_)
-            forward_.emplace(pattern_, n_, ignoreCase_, false);
-        return ignoreCase_ ? forward_->Search(Text<false, true>{data_}, q, to)
-                           : forward_->Search(Text<false, false>{data_}, q, to);
+            forward_.emplace(c_.pattern, c_.n, c_.ignoreCase, false);
+        return c_.ignoreCase ? forward_->Search(Text<false, true>{c_.data}, q, to)
+                             : forward_->Search(Text<false, false>{c_.data}, q, to);
     }
 
     // Backwards, the alignment q of the data is size - n - q of the text.
     std::int32_t LinearUp(std::int32_t q, std::int32_t to)
     {
+        scanned_ += q - to + 1;
         if (!backward_)
-            backward_.emplace(pattern_, n_, ignoreCase_, true);
-        const std::int32_t flip = size_ - n_;
-        const std::uint8_t* end = data_ + size_;
-        const std::int32_t at = ignoreCase_ ? backward_->Search(Text<true, true>{end}, flip - q, flip - to)
-                                            : backward_->Search(Text<true, false>{end}, flip - q, flip - to);
+            backward_.emplace(c_.pattern, c_.n, c_.ignoreCase, true);
+        const std::int32_t flip = size_ - c_.n;
+        const std::uint8_t* end = c_.data + size_;
+        const std::int32_t at = c_.ignoreCase ? backward_->Search(Text<true, true>{end}, flip - q, flip - to)
+                                              : backward_->Search(Text<true, false>{end}, flip - q, flip - to);
         return at < 0 ? -1 : flip - at;
     }
 
-    const std::uint8_t* pattern_;
-    std::int32_t n_;
-    const std::uint8_t* data_;
+    Candidates c_;
     std::int32_t size_;
-    int ignoreCase_;
-    std::int32_t at1_ = 0;
-    std::int32_t at2_ = 0;
-    ByteTest test1_{};
-    ByteTest test2_{};
+    // Candidates taken by thick windows and linear stretches, and the count
+    // at which the filter may be picked again.
+    std::int64_t scanned_ = 0;
+    std::int64_t repickAfter_ = 0;
     std::optional<TwoWay> forward_;
     std::optional<TwoWay> backward_;
 };

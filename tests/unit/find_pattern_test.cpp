@@ -176,6 +176,16 @@ std::vector<std::uint8_t> Repeat(const std::string& period, std::size_t size)
     return data;
 }
 
+// `size` bytes drawn at random from `alphabet`.
+std::vector<std::uint8_t> Draw(const std::string& alphabet, std::size_t size)
+{
+    std::mt19937 random(5);
+    std::vector<std::uint8_t> data(size);
+    for (auto& b : data)
+        b = static_cast<std::uint8_t>(alphabet[random() % alphabet.size()]);
+    return data;
+}
+
 // Inputs on which a search that filters candidates by a few bytes meets a
 // candidate at nearly every offset: runs of one byte, short periods, and
 // patterns made of the commonest bytes. The data is long enough for the
@@ -202,6 +212,9 @@ TEST(FindPattern, AdversarialInputsGiveTheStraightScansResults)
         {"period 4 of rare bytes", Repeat("\xAE\xA7\xA6\x9B", kLong), "\xAE\xA7\xA6\x9B\xAE\xA7\xA6\x9B\xAE\xA6"},
         {"a periodic pattern, aab", Repeat("a", kLong), "aaaaaaaaaab"},
         {"a periodic pattern, abababac", Repeat("ab", kLong), "abababababac"},
+        {"two rare bytes at random, the commonest at the end", Draw("\xAE\xA7", kLong),
+         std::string("\xAE\xA7\xAE\xA7\xA7\xAE\xA7\0\0", 9)},
+        {"two rare bytes at random, a pattern of them", Draw("\xAE\xA7", kLong), "\xAE\xA7\xAE\xA7\xAE\xA7\xA7\xA7"},
         {"first and last bytes the commonest", Repeat(std::string("\0\xFF\0\0\x48\0", 6), kLong),
          std::string("\0\xFF\0\0\x48\0\0\xFF\x89\0", 10)},
     };
