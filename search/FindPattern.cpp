@@ -83,6 +83,10 @@ struct Text {
     }
 };
 
+// A move by the last pair shorter than this (and than the pattern allows)
+// is left to two-way, whose own moves are often longer.
+constexpr std::int32_t kLongSkip = 8;
+
 // The two-way string matching of Crochemore and Perrin: linear time and
 // constant space whatever the data, for the stretches where the filter lets
 // too many candidates through.
@@ -134,7 +138,7 @@ public:
             // afresh further on.
             if (memory == 0 && n > 1) {
                 const std::int32_t skip = skip_[PairSlot(text[j + n - 2], text[j + n - 1])];
-                if (skip > 0) {
+                if (skip >= std::min(kLongSkip, n - 1)) {
                     j += skip;
                     continue;
                 }
