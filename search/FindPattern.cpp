@@ -86,6 +86,9 @@ struct Text {
 // A move by the last pair shorter than this (and than the pattern allows)
 // is left to two-way, whose own moves are often longer.
 constexpr std::int32_t kLongSkip = 8;
+// Looks at the last pair after which the search keeps looking only if one
+// in eight of them moved it on.
+constexpr std::int32_t kSkipTrial = 1024;
 
 // The two-way string matching of Crochemore and Perrin: linear time and
 // constant space whatever the data, for the stretches where the filter lets
@@ -132,13 +135,20 @@ public:
         // Periodic: the part of the right half already matched one period
         // ago need not be compared again.
         std::int32_t memory = 0;
+        // Looking at the last pair is given up where it seldom moves far.
+        bool bySkips = n > 1;
+        std::int32_t looks = 0;
+        std::int32_t skips = 0;
         while (j <= to) {
             // Moving on by the last pair only where nothing is remembered
             // keeps the search linear: it is then the same search begun
             // afresh further on.
-            if (memory == 0 && n > 1) {
+            if (memory == 0 && bySkips) {
                 const std::int32_t skip = skip_[PairSlot(text[j + n - 2], text[j + n - 1])];
+                if (++looks == kSkipTrial)
+                    bySkips = skips >= kSkipTrial / 8;
                 if (skip >= std::min(kLongSkip, n - 1)) {
+                    ++skips;
                     j += skip;
                     continue;
                 }
