@@ -86,8 +86,8 @@ struct Text {
 // A move by the last pair shorter than this (and than the pattern allows)
 // is left to two-way, whose own moves are often longer.
 constexpr std::int32_t kLongSkip = 8;
-// Looks at the last pair after which the search keeps looking only if one
-// in eight of them moved it on.
+// After this many looks at the last pair the search goes on looking only
+// if one in eight of them moved it on.
 constexpr std::int32_t kSkipTrial = 1024;
 
 // The two-way string matching of Crochemore and Perrin: linear time and
