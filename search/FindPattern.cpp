@@ -273,53 +273,69 @@ struct PlainLanes {
     }
 };
 
-#if defined(__SSE2__)
-struct Sse2Lanes {
-    static std::uint64_t Bits(const Candidates& c, std::int32_t base)
+// The filter over one vector of lanes at a time: Ops gives the vector type
+// and its operations, built for the processor they need. Its vectors are
+// passed only within code inlined into a function built for them, so the
+// calling convention for them outside such code does not matter.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+template <class Ops>
+struct VectorLanes {
+    [[gnu::always_inline]] static std::uint64_t Bits(const Candidates& c, std::int32_t base)
     {
+        using V = typename Ops::Vector;
+        constexpr int kLanes = sizeof(V);
         const Filter& f = c.filter;
-        const __m128i fold1 = _mm_set1_epi8(static_cast<char>(f.test1.fold));
-        const __m128i want1 = _mm_set1_epi8(static_cast<char>(f.test1.want));
-        const __m128i fold2 = _mm_set1_epi8(static_cast<char>(f.test2.fold));
-        const __m128i want2 = _mm_set1_epi8(static_cast<char>(f.test2.want));
+        const V fold1 = Ops::Splat(f.test1.fold);
+        const V want1 = Ops::Splat(f.test1.want);
+        const V fold2 = Ops::Splat(f.test2.fold);
+        const V want2 = Ops::Splat(f.test2.want);
         std::uint64_t bits = 0;
-        for (int k = 0; k < 4; ++k) {
-            const auto* a = reinterpret_cast<const __m128i*>(c.data + base + 16 * k + f.at1);
-            const auto* b = reinterpret_cast<const __m128i*>(c.data + base + 16 * k + f.at2);
-            const __m128i hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(a), fold1), want1),
-                                              _mm_cmpeq_epi8(_mm_or_si128(_mm_loadu_si128(b), fold2), want2));
-            bits |= static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(hit))) << (16 * k);
+        for (int k = 0; k < 64 / kLanes; ++k) {
+            const V a = Ops::Load(c.data + base + kLanes * k + f.at1);
+            const V b = Ops::Load(c.data + base + kLanes * k + f.at2);
+            bits |= Ops::Passing(a, fold1, want1, b, fold2, want2) << (kLanes * k);
         }
         return bits;
     }
 };
-using BaseLanes = Sse2Lanes;
+#pragma GCC diagnostic pop
+
+#if defined(__SSE2__)
+struct Sse2Ops {
+    using Vector = __m128i;
+    static Vector Splat(std::uint8_t b) { return _mm_set1_epi8(static_cast<char>(b)); }
+    static Vector Load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static std::uint64_t Passing(Vector a, Vector fold1, Vector want1, Vector b, Vector fold2, Vector want2)
+    {
+        const Vector hit = _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, fold1), want1),
+                                         _mm_cmpeq_epi8(_mm_or_si128(b, fold2), want2));
+        return static_cast<std::uint16_t>(_mm_movemask_epi8(hit));
+    }
+};
+using BaseLanes = VectorLanes<Sse2Ops>;
 #else
 using BaseLanes = PlainLanes;
 #endif
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define CALVORA_AVX2 1
-struct Avx2Lanes {
-    [[gnu::target("avx2")]] static std::uint64_t Bits(const Candidates& c, std::int32_t base)
+struct Avx2Ops {
+    using Vector = __m256i;
+    [[gnu::target("avx2")]] static Vector Splat(std::uint8_t b) { return _mm256_set1_epi8(static_cast<char>(b)); }
+    [[gnu::target("avx2")]] static Vector Load(const std::uint8_t* p)
     {
-        const Filter& f = c.filter;
-        const __m256i fold1 = _mm256_set1_epi8(static_cast<char>(f.test1.fold));
-        const __m256i want1 = _mm256_set1_epi8(static_cast<char>(f.test1.want));
-        const __m256i fold2 = _mm256_set1_epi8(static_cast<char>(f.test2.fold));
-        const __m256i want2 = _mm256_set1_epi8(static_cast<char>(f.test2.want));
-        std::uint64_t bits = 0;
-        for (int k = 0; k < 2; ++k) {
-            const auto* a = reinterpret_cast<const __m256i*>(c.data + base + 32 * k + f.at1);
-            const auto* b = reinterpret_cast<const __m256i*>(c.data + base + 32 * k + f.at2);
-            const __m256i hit =
-                _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(a), fold1), want1),
-                                 _mm256_cmpeq_epi8(_mm256_or_si256(_mm256_loadu_si256(b), fold2), want2));
-            bits |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(hit))) << (32 * k);
-        }
-        return bits;
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    }
+    [[gnu::target("avx2")]] static std::uint64_t Passing(Vector a, Vector fold1, Vector want1, Vector b,
+                                                          Vector fold2, Vector want2)
+    {
+        const Vector hit = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, fold1), want1),
+                                            _mm256_cmpeq_epi8(_mm256_or_si256(b, fold2), want2));
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
     }
 };
+using Avx2Lanes = VectorLanes<Avx2Ops>;
 #endif
 
 // The first match in q .. to ascending, or -1; `passed` counts the
@@ -366,17 +382,19 @@ template <class Lanes>
     return -1;
 }
 
-#if defined(CALVORA_AVX2)
-[[gnu::target("avx2")]] std::int32_t FilterDownAvx2(const Candidates& c, std::int32_t q, std::int32_t to,
-                                                    std::int32_t& passed)
+template <bool Up, class Lanes>
+[[gnu::always_inline]] inline std::int32_t FilterWith(const Candidates& c, std::int32_t q, std::int32_t to,
+                                                      std::int32_t& passed)
 {
-    return FilterDownWith<Avx2Lanes>(c, q, to, passed);
+    return Up ? FilterUpWith<Lanes>(c, q, to, passed) : FilterDownWith<Lanes>(c, q, to, passed);
 }
 
-[[gnu::target("avx2")]] std::int32_t FilterUpAvx2(const Candidates& c, std::int32_t q, std::int32_t to,
-                                                  std::int32_t& passed)
+#if defined(CALVORA_AVX2)
+template <bool Up>
+[[gnu::target("avx2")]] std::int32_t FilterAvx2(const Candidates& c, std::int32_t q, std::int32_t to,
+                                                std::int32_t& passed)
 {
-    return FilterUpWith<Avx2Lanes>(c, q, to, passed);
+    return FilterWith<Up, Avx2Lanes>(c, q, to, passed);
 }
 
 bool HasAvx2()
@@ -386,22 +404,16 @@ bool HasAvx2()
 }
 #endif
 
-std::int32_t FilterDown(const Candidates& c, std::int32_t q, std::int32_t to, std::int32_t& passed)
+// The candidates from q to `to`, towards the start when Up, with the widest
+// lanes the processor has.
+template <bool Up>
+std::int32_t FilterWindow(const Candidates& c, std::int32_t q, std::int32_t to, std::int32_t& passed)
 {
 #if defined(CALVORA_AVX2)
     if (HasAvx2())
-        return FilterDownAvx2(c, q, to, passed);
+        return FilterAvx2<Up>(c, q, to, passed);
 #endif
-    return FilterDownWith<BaseLanes>(c, q, to, passed);
-}
-
-std::int32_t FilterUp(const Candidates& c, std::int32_t q, std::int32_t to, std::int32_t& passed)
-{
-#if defined(CALVORA_AVX2)
-    if (HasAvx2())
-        return FilterUpAvx2(c, q, to, passed);
-#endif
-    return FilterUpWith<BaseLanes>(c, q, to, passed);
+    return FilterWith<Up, BaseLanes>(c, q, to, passed);
 }
 
 // Candidates are taken in windows. A window in which more than kThick of
@@ -429,7 +441,7 @@ public:
         while (q <= to) {
             const std::int32_t windowEnd = q + std::min(to - q, kWindow - 1);
             std::int32_t passed = 0;
-            if (const std::int32_t at = FilterDown(c_, q, windowEnd, passed); at >= 0)
+            if (const std::int32_t at = FilterWindow<false>(c_, q, windowEnd, passed); at >= 0)
                 return at;
             const std::int32_t from = q;
             q = windowEnd + 1;
@@ -448,7 +460,7 @@ public:
         while (q >= to) {
             const std::int32_t windowEnd = q - std::min(q - to, kWindow - 1);
             std::int32_t passed = 0;
-            if (const std::int32_t at = FilterUp(c_, q, windowEnd, passed); at >= 0)
+            if (const std::int32_t at = FilterWindow<true>(c_, q, windowEnd, passed); at >= 0)
                 return at;
             const std::int32_t from = q;
             q = windowEnd - 1;
