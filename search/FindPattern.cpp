@@ -491,8 +491,8 @@ private:
         const auto occurs = [&](std::uint8_t b) {
             return c_.ignoreCase && IsLetter(b) ? count[b | 0x20] + count[b & ~0x20] : count[b];
         };
-        const Filter f = PickFilter(c_.pattern, c_.n, c_.ignoreCase,
-                                    [&](std::uint8_t b) { return occurs(b) * 256 + RankOf(b, c_.ignoreCase); });
+        const auto weight = [&](std::uint8_t b) { return std::int64_t{occurs(b)} * 256 + RankOf(b, c_.ignoreCase); };
+        const Filter f = PickFilter(c_.pattern, c_.n, c_.ignoreCase, weight);
         const std::int64_t window = high - low + 1;
         const std::int64_t expected = std::int64_t{occurs(c_.pattern[f.at1])} * occurs(c_.pattern[f.at2]) / window;
         if (expected > kThick || (f.at1 == c_.filter.at1 && f.at2 == c_.filter.at2))
