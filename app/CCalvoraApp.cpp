@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -31,6 +32,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cassert>
@@ -63,6 +65,25 @@ QString XdgHome(const char* variable, const QString& fallback)
 QString ExecutableBaseName()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+// True when the installed menu entry that desktops read first, the one in
+// $XDG_DATA_DIRS under the program's id, starts this very executable.
+bool InstalledEntryStartsThis()
+{
+    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dirs.isEmpty())
+        dirs = QStringLiteral("/usr/local/share/:/usr/share/");
+    for (const QString& dir : dirs.split(u':', Qt::SkipEmptyParts)) {
+        QFile file(dir + QStringLiteral("/applications/" CALVORA_APP_ID ".desktop"));
+        if (!QDir::isAbsolutePath(dir) || !QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QString program = QString::fromStdString(ExecProgram(file.read(1 << 16).toStdString()));
+        const QString path = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
+        return !path.isEmpty() && QFileInfo(path).canonicalFilePath()
+            == QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    }
+    return false;
 }
 
 QString CanonicalPath(const QString& path)
@@ -210,8 +231,9 @@ void CCalvoraApp::RegisterFileType()
     QSaveFile file(folder + "/hexfile.desktop");
     if (!file.open(QIODevice::WriteOnly))
         return;
+    // Hidden beside the installed entry, so the menu lists the program once.
     file.write(QByteArray::fromStdString(
-        HexFileDesktopEntry(QCoreApplication::applicationFilePath().toStdString())));
+        HexFileDesktopEntry(QCoreApplication::applicationFilePath().toStdString(), InstalledEntryStartsThis())));
     file.commit();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doc/UndoHistory.h"
 #include "platform/CmdTarget.h"
 #include "platform/MovableBlock.h"
 #include "platform/WholeFile.h"
@@ -34,7 +35,8 @@ public:
     bool OnOpenDocument(const QString& path);
     // Writes the whole buffer to path so that a failed save leaves the old file
     // whole and changes no flag. Asks first when another program changed the
-    // file since we read or wrote it. Reports failures.
+    // file since we read or wrote it. With the backup setting on, the first
+    // save keeps the file it replaces as the backup. Reports failures.
     bool OnSaveDocument(const QString& path);
 
     // Save: to the current path, or through Save As when there is none.
@@ -50,8 +52,16 @@ public:
     void SetPathName(const QString& path);
     QString GetTitle() const { return m_strTitle; }
     void SetTitle(const QString& title);
-    bool IsModified() const { return m_bModified; }
+    // Modified whenever the bytes may differ from what was last loaded or saved.
+    bool IsModified() const { return m_content.current != m_nSavedContent; }
+    // True: the bytes changed without a record that could revert them.
+    // False: the bytes count as unmodified from here, as after MarkSaved.
     void SetModifiedFlag(bool modified = true);
+    // The bytes now equal what is on disk, after a load or a save. The one
+    // place that learns of it; Undo and Redo back to here clear the modified state.
+    void MarkSaved();
+    // Which contents the bytes have; every change and revert moves it.
+    ContentState& Content() { return m_content; }
 
     // Tells every view but the sender that the bytes changed.
     void UpdateAllViews(CCalvoraView* sender, long hint = 0);
@@ -75,7 +85,6 @@ signals:
     void titleChanged();
 
 private:
-    void WriteBackup(std::span<const std::uint8_t> bytes);
     bool ChangedOnDisk(const QString& path) const;
 
     // How the file stood when it was last read or written by us.
@@ -83,6 +92,7 @@ private:
 
     QString m_strPathName;
     QString m_strTitle;
-    bool m_bModified = false;
+    ContentState m_content;
+    std::uint64_t m_nSavedContent = 0;
     std::vector<CCalvoraView*> m_views;
 };
