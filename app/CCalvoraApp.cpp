@@ -54,6 +54,8 @@ const MessageEntry<CCalvoraApp> kMessageMap[] = {
 const char* const kRecentSection = "Recent File List";
 const char* const kSettingsSection = "Settings";
 const char* const kPreviewPagesKey = "PreviewPages";
+// 0 until the user chose one or two pages side by side.
+constexpr NumberRange kPreviewPagesRange{0, 2};
 
 QString XdgHome(const char* variable, const QString& fallback)
 {
@@ -156,7 +158,7 @@ bool CCalvoraApp::InitInstance(const QStringList& arguments)
 {
     const IniFile profile = IniFile::Load(ProfilePath().toStdString());
     LoadRecentFiles(profile);
-    m_nNumPreviewPages = profile.GetInt(kSettingsSection, kPreviewPagesKey, 0);
+    m_nNumPreviewPages = profile.GetNumber(kSettingsSection, kPreviewPagesKey, kPreviewPagesRange, 0);
     ReadSettings(profile);
 
     m_hDefaultFont = CreateFontFrom(DefaultFontDesc());
@@ -179,7 +181,10 @@ bool CCalvoraApp::InitInstance(const QStringList& arguments)
     if (m_rcWindow.IsEmpty()) {
         m_pMainWnd->resize(defaultSize.width, defaultSize.height);
     } else {
-        const ScreenRect placed = PlaceWindow(m_rcWindow, ScreenAreas(), defaultSize);
+        // The least the window's own layout lets it shrink to.
+        const QSize least = m_pMainWnd->minimumSizeHint().expandedTo(m_pMainWnd->minimumSize());
+        const ScreenRect placed =
+            PlaceWindow(m_rcWindow, ScreenAreas(), defaultSize, {0, 0, least.width(), least.height()});
         const QRect frame(placed.x, placed.y, placed.width, placed.height);
         m_pMainWnd->move(frame.topLeft());
         m_pMainWnd->resize(frame.size());
@@ -216,8 +221,8 @@ void CCalvoraApp::ProcessCommandLine(const QStringList& arguments)
         tokens.push_back(arg.toStdString());
     const CommandLinePlan plan = PlanCommandLine(tokens);
     for (const CommandLinePlan::Item& item : plan.items) {
-        OpenDocumentFile(QString::fromStdString(item.path));
-        if (item.print)
+        // A file that did not open is not printed, nor is another in its place.
+        if (OpenDocumentFile(QString::fromStdString(item.path)) && item.print)
             m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
     }
     m_bPrintMode = plan.printMode;
@@ -286,6 +291,7 @@ void CCalvoraApp::AddToRecentFileList(const QString& path)
 
 CCalvoraDoc* CCalvoraApp::OpenDocumentFile(const QString& path)
 {
+    m_bOpenCancelled = false;
     // A name that is not valid in the system's encoding arrives with a stand-in
     // character and would lead to another file, or none.
     if (path.contains(QChar::ReplacementCharacter)) {
@@ -306,8 +312,16 @@ CCalvoraDoc* CCalvoraApp::OpenDocumentFile(const QString& path)
             return doc;
         }
     }
+    // A long load lets events run; a second open of the same file is not
+    // started meanwhile.
+    if (m_loading.contains(canonical))
+        return nullptr;
     auto* doc = new CCalvoraDoc;
-    if (!doc->OnOpenDocument(path)) {
+    m_loading.push_back(canonical);
+    const bool opened = doc->OnOpenDocument(path);
+    m_loading.removeOne(canonical);
+    if (!opened) {
+        m_bOpenCancelled = doc->LoadCancelled();
         delete doc;
         return nullptr;
     }
@@ -472,7 +486,7 @@ void CCalvoraApp::OnOpenRecentFile(int id)
     if (index < 0 || index >= m_recentFiles.size())
         return;
     const QString path = m_recentFiles[index];
-    if (!OpenDocumentFile(path))
+    if (!OpenDocumentFile(path) && !m_bOpenCancelled)
         m_recentFiles.removeAll(path);
 }
 
@@ -487,10 +501,10 @@ bool CCalvoraApp::OnDDECommand(const QString& command)
     const auto parsed = ParseDdeCommand(command.toStdString());
     if (!parsed)
         return false;
-    OpenDocumentFile(QString::fromStdString(parsed->path));
+    const bool opened = OpenDocumentFile(QString::fromStdString(parsed->path));
     if (!m_pMainWnd->isVisible())
         ShowMainWindow();
-    if (parsed->print)
+    if (opened && parsed->print)
         m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
     return true;
 }
