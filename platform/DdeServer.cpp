@@ -10,6 +10,8 @@
 #include <QLocalSocket>
 #include <QStringDecoder>
 
+#include <memory>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,58 +97,50 @@ void DdeServer::OnConnection()
         if (m_connections.size() > kMaxConnections)
             Drop(m_connections.front());
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadable(socket); });
+        auto lines = std::make_shared<CommandSplitter>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, lines] { OnReadable(socket, *lines, false); });
         // A peer that never finishes its command must not hold the connection open.
         auto* idle = new QTimer(socket);
         idle->setSingleShot(true);
         connect(idle, &QTimer::timeout, this, [this, socket] { Drop(socket); });
         idle->start(kIdleMs);
         connect(socket, &QLocalSocket::readyRead, idle, [idle] { idle->start(kIdleMs); });
-        connect(socket, &QLocalSocket::readChannelFinished, this, [this, socket] {
-            // A last command without a newline ends with the connection.
-            const QByteArray rest = socket->readAll();
-            if (!rest.isEmpty())
-                Deliver(rest, socket);
-        });
+        // A last command without a newline ends with the connection.
+        connect(socket, &QLocalSocket::readChannelFinished, this,
+                [this, socket, lines] { OnReadable(socket, *lines, true); });
     }
 }
 
-void DdeServer::OnReadable(QLocalSocket* socket)
+void DdeServer::OnReadable(QLocalSocket* socket, CommandSplitter& lines, bool ended)
 {
-    while (socket->canReadLine()) {
-        QByteArray line = socket->readLine(kMaxCommand + 2);
-        if (!line.endsWith('\n')) {
-            Drop(socket);
+    const QByteArray bytes = socket->readAll();
+    std::vector<std::string> commands;
+    bool ok = lines.Feed(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), commands);
+    if (ok && ended)
+        ok = lines.Finish(commands);
+    for (const std::string& command : commands)
+        if (!Deliver(command, socket))
             return;
-        }
-        line.chop(1);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        Deliver(line, socket);
-        if (socket->state() != QLocalSocket::ConnectedState)
-            return;
-    }
-    if (socket->bytesAvailable() > kMaxCommand)
+    if (!ok)
         Drop(socket);
 }
 
-void DdeServer::Deliver(const QByteArray& line, QLocalSocket* socket)
+bool DdeServer::Deliver(const std::string& line, QLocalSocket* socket)
 {
-    if (line.isEmpty())
-        return;
-    if (line.size() > kMaxCommand || line.contains('\0') || m_waiting.size() >= kMaxWaiting) {
+    if (m_waiting.size() >= kMaxWaiting) {
         Drop(socket);
-        return;
+        return false;
     }
     QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(line);
+    const QString text = decoder(QByteArrayView(line.data(), static_cast<qsizetype>(line.size())));
     if (decoder.hasError()) {
         Drop(socket);
-        return;
+        return false;
     }
     m_waiting.push_back(text);
     if (!m_next.isActive())
         m_next.start(0);
+    return true;
 }
 
 void DdeServer::Drop(QLocalSocket* socket)

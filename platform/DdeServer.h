@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CommandSplitter.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -33,7 +35,7 @@ public:
     // Sends one command to a running server; false when none answers.
     static bool Send(const QString& service, const QString& topic, const QString& command, int timeoutMs = 2000);
 
-    static constexpr qint64 kMaxCommand = 4096;
+    static constexpr qint64 kMaxCommand = CommandSplitter::kMaxCommand;
     static constexpr std::size_t kMaxWaiting = 64;
     // Beyond this many open connections the oldest is closed.
     static constexpr std::size_t kMaxConnections = 16;
@@ -44,8 +46,9 @@ signals:
 private:
     bool TryListen();
     void OnConnection();
-    void OnReadable(QLocalSocket* socket);
-    void Deliver(const QByteArray& line, QLocalSocket* socket);
+    void OnReadable(QLocalSocket* socket, CommandSplitter& lines, bool ended);
+    // false when the peer was dropped instead.
+    bool Deliver(const std::string& line, QLocalSocket* socket);
     void Drop(QLocalSocket* socket);
     void RunNext();
 

@@ -103,6 +103,14 @@ bool WriteAll(int fd, const std::string& text)
     return true;
 }
 
+// Whether Parse would give these names back, and not a header, a comment or
+// another key in their place.
+bool ReadsBack(const std::string& section, const std::string& key)
+{
+    return section == Trim(section) && section.find(']') == std::string::npos &&
+           key.find('=') == std::string::npos && key.front() != ';' && key.front() != '[';
+}
+
 bool IsBlankLine(const std::string& line)
 {
     for (char c : line) {
@@ -125,7 +133,8 @@ IniFile IniFile::Parse(const std::string& text)
         std::size_t eol = text.find('\n', pos);
         std::string line = text.substr(pos, eol == std::string::npos ? std::string::npos : eol - pos);
         pos = (eol == std::string::npos) ? text.size() : eol + 1;
-        if (!line.empty() && line.back() == '\r') {
+        // All of them: a line kept with a stray "\r" would lose it on the next read.
+        while (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
 
@@ -321,7 +330,8 @@ int IniFile::GetNumber(const std::string& section, const std::string& key, Numbe
 bool IniFile::SetString(const std::string& section, const std::string& key, const std::string& value)
 {
     const std::string cleanKey = Trim(key);
-    if (cleanKey.empty() || BreaksLines(section) || BreaksLines(key) || BreaksLines(value)) {
+    if (cleanKey.empty() || BreaksLines(section) || BreaksLines(key) || BreaksLines(value) ||
+        !ReadsBack(section, cleanKey)) {
         return false;
     }
 

@@ -44,7 +44,9 @@ public:
     // or appends the section at the end of the file. A value with leading or
     // trailing blanks is written in double quotes, so it reads back as given.
     // Refuses (returns false, changes nothing) a section, key or value that
-    // holds a line break or a NUL, which would rewrite other lines of the file.
+    // holds a line break or a NUL, which would rewrite other lines of the file,
+    // and a name that would read back as something else: a section with a ']'
+    // or blanks at its ends, a key with a '=' or starting with ';' or '['.
     bool SetString(const std::string& section, const std::string& key, const std::string& value);
     void SetInt(const std::string& section, const std::string& key, int value);
     // Removes a key (no effect when it is missing).

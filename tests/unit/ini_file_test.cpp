@@ -80,6 +80,14 @@ TEST(IniFileParse, AcceptsCrlfAndWritesLf)
     EXPECT_EQ(ini.Serialize(), "[Settings]\nHeight=480\n; note\n[Other]\nA=1\n");
 }
 
+TEST(IniFileParse, ReadsAStrayCarriageReturnTheSameAfterARewrite)
+{
+    // The first rewrite used to keep one of the two, and the next read lost it.
+    const IniFile ini = IniFile::Parse("[S]\nA=1\r\r\n");
+    EXPECT_EQ(ini.Value("S", "A"), "1");
+    EXPECT_EQ(ini.Serialize(), "[S]\nA=1\n");
+}
+
 TEST(IniFileModify, KeepsEverythingItDoesNotTouch)
 {
     IniFile ini = IniFile::Parse(kProfile);
@@ -143,7 +151,7 @@ TEST(IniFileModify, ValuesReadBackExactlyAsWritten)
     EXPECT_EQ(IniFile::Parse("[S]\nV = \" spaced \" \n").Value("S", "V"), " spaced ");
 }
 
-TEST(IniFileModify, RefusesTextThatWouldAddLines)
+TEST(IniFileModify, RefusesTextThatWouldAddLinesOrReadBackAsSomethingElse)
 {
     struct Row {
         const char* name;
@@ -155,6 +163,12 @@ TEST(IniFileModify, RefusesTextThatWouldAddLines)
         {"NUL", "Options", "Fontname", std::string("a\0b", 3)},
         {"line break in key", "Options", "k\nBackup", "0"},
         {"line break in section", "Options]\n[X", "k", "0"},
+        // Each of these was written, and read back as another key or none.
+        {"key with an equals sign", "Options", "=", "0"},
+        {"key that is a comment", "Options", ";Backup", "0"},
+        {"key that is a header", "Options", "[X", "]"},
+        {"section cut at its bracket", "Options]X", "Backup", "0"},
+        {"section with blanks at its ends", " Options ", "Backup", "0"},
     };
     for (const Row& row : rows) {
         IniFile ini = IniFile::Parse("[Options]\nBackup=1\nFontname=Old\n");
