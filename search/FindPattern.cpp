@@ -318,7 +318,9 @@ using BaseLanes = VectorLanes<Sse2Ops>;
 using BaseLanes = PlainLanes;
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__)
+// Only g++ builds the wide lanes: clang wants the target on every function
+// their vectors pass through, the inlined templates above included.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define CALVORA_AVX2 1
 struct Avx2Ops {
     using Vector = __m256i;
