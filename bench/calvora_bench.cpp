@@ -2,6 +2,7 @@
 // their throughputs in one run are what counts, not the absolute figures.
 #include "app/CCalvoraApp.h"
 #include "app/CMainFrame.h"
+#include "codec/Cp1252.h"
 #include "doc/CCalvoraDoc.h"
 #include "platform/MessageBox.h"
 #include "platform/WholeFile.h"
@@ -9,7 +10,6 @@
 #include "search/FindPattern.h"
 #include "tests/RunFolders.h"
 #include "view/CCalvoraView.h"
-#include "view/Cp1252.h"
 #include "view/HexLine.h"
 #include "view/HexLinePainter.h"
 

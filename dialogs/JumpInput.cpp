@@ -1,6 +1,6 @@
 #include "dialogs/JumpInput.h"
 
-#include "view/HexDigitValue.h"
+#include "codec/HexDigitValue.h"
 
 #include <limits>
 

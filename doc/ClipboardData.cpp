@@ -1,6 +1,6 @@
 #include "doc/ClipboardData.h"
 
-#include "view/Cp1252.h"
+#include "codec/Cp1252.h"
 
 #include <algorithm>
 

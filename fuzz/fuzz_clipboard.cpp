@@ -1,8 +1,8 @@
 // A "Binary Data" block from another program, and text pasted from anywhere.
 #include "FuzzCheck.h"
 
+#include "codec/Cp1252.h"
 #include "doc/ClipboardData.h"
-#include "view/Cp1252.h"
 
 #include <algorithm>
 #include <cstddef>

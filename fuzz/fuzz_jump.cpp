@@ -1,8 +1,8 @@
 // The Jump dialog's offset field: its input filter and its number parser.
 #include "FuzzCheck.h"
 
+#include "codec/HexDigitValue.h"
 #include "dialogs/JumpInput.h"
-#include "view/HexDigitValue.h"
 
 #include <cstddef>
 #include <cstdint>

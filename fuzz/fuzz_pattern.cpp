@@ -1,9 +1,9 @@
 // The two pattern fields: whatever is typed in either, both describe the same bytes.
 #include "FuzzCheck.h"
 
+#include "codec/Cp1252.h"
+#include "codec/HexDigitValue.h"
 #include "search/BytePattern.h"
-#include "view/Cp1252.h"
-#include "view/HexDigitValue.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "search/BytePattern.h"
 
-#include "view/Cp1252.h"
-#include "view/HexDigitValue.h"
+#include "codec/Cp1252.h"
+#include "codec/HexDigitValue.h"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
 #include "view/HexLinePainter.h"
 
+#include "codec/Cp1252.h"
 #include "platform/FontDesc.h"
-#include "view/Cp1252.h"
 #include "view/HexLine.h"
 
 #include <QFontMetricsF>

@@ -1,4 +1,4 @@
-#include "view/HexDigitValue.h"
+#include "codec/HexDigitValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "view/HexDigitValue.h"
+#include "codec/HexDigitValue.h"
 
 int HexDigitValue(unsigned int c)
 {

@@ -1,4 +1,4 @@
-#include "doc/CountDialogs.h"
+#include "dialogs/CountDialogs.h"
 
 #include "app/CCalvoraApp.h"
 #include "doc/CountText.h"

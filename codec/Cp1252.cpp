@@ -1,4 +1,4 @@
-#include "view/Cp1252.h"
+#include "codec/Cp1252.h"
 
 #include <array>
 
