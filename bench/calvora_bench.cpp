@@ -499,7 +499,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
-    UseRunFolders(home, {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"});
+    UseRunFolders(home, {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"});
     QApplication application(argc, argv);
     SetMessageBoxHandler([](const MessageBoxRequest&) { return MbResult::No; });
     benchmark::RunSpecifiedBenchmarks();

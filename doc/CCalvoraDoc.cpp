@@ -3,6 +3,7 @@
 #include "app/CCalvoraApp.h"
 #include "app/CommandTable.h"
 #include "doc/BackupName.h"
+#include "doc/JournalFormat.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/WholeFile.h"
@@ -139,6 +140,7 @@ bool CCalvoraDoc::OnOpenDocument(const QString& path)
     // What was read is what the file held when it was opened; a later change
     // on disk makes Save ask first.
     m_stamp = stamp;
+    m_bFileIsBase = m_lSize == stamp.size;
     SetPathName(QFileInfo(path).absoluteFilePath());
     SetModifiedFlag(false);
     return true;
@@ -203,6 +205,9 @@ bool CCalvoraDoc::OnSaveDocument(const QString& path)
         return false;
     }
     m_stamp = StampOf(path);
+    m_bFileIsBase = m_stamp.has_value();
+    // The saved file is the new base: nothing is left unsaved.
+    m_journal.Discard();
     SetModifiedFlag(false);
     return true;
 }
@@ -287,4 +292,184 @@ void CCalvoraDoc::OnFileClose()
     if (!SaveModified())
         return;
     AfxGetApp()->CloseDocument(this);
+}
+
+// ---- the journal of unsaved changes
+
+RecoveryJournal::Base CCalvoraDoc::JournalBase() const
+{
+    RecoveryJournal::Base base;
+    base.untitled = m_strPathName.isEmpty();
+    base.name = (base.untitled ? m_strTitle.toUtf8() : QFile::encodeName(m_strPathName)).toStdString();
+    if (m_stamp)
+        base.stamp = *m_stamp;
+    base.fileIsBase = m_bFileIsBase && m_stamp;
+    return base;
+}
+
+template <class Record>
+void CCalvoraDoc::Journal(Record&& record)
+{
+    std::optional<MovableBlock::Lock> lock;
+    std::span<const std::uint8_t> bytes;
+    if (m_hData) {
+        lock.emplace(*m_hData);
+        bytes = lock->Bytes().first(static_cast<std::size_t>(m_lSize));
+    }
+    if (m_journal.Prepare(JournalBase(), bytes))
+        record(m_journal.Writer(), bytes);
+    m_journal.Commit(bytes);
+}
+
+void CCalvoraDoc::JournalOverwrite(std::int32_t offset, std::int32_t count)
+{
+    Journal([&](JournalWriter& writer, std::span<const std::uint8_t> bytes) {
+        writer.Overwrite(offset, bytes.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count)));
+    });
+}
+
+void CCalvoraDoc::JournalInsert(std::int32_t offset, std::int32_t count, std::optional<std::uint8_t> fill)
+{
+    Journal([&](JournalWriter& writer, std::span<const std::uint8_t> bytes) {
+        if (fill)
+            writer.InsertFill(offset, count, *fill);
+        else
+            writer.Insert(offset, bytes.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count)));
+    });
+}
+
+void CCalvoraDoc::JournalDelete(std::int32_t offset, std::int32_t count)
+{
+    Journal([&](JournalWriter& writer, std::span<const std::uint8_t>) { writer.Delete(offset, count); });
+}
+
+void CCalvoraDoc::JournalRecordApplied(int kind, std::int32_t offset, std::int32_t length)
+{
+    switch (kind) {
+    case UNDO_BYTE: JournalOverwrite(offset, 1); break;
+    case UNDO_BLOCK: JournalOverwrite(offset, length); break;
+    // Applying an insertion's record removes it; a deletion's puts its bytes back.
+    case UNDO_INSERT: JournalDelete(offset, length); break;
+    case UNDO_DELETE: JournalInsert(offset, length, std::nullopt); break;
+    default: break;
+    }
+}
+
+namespace {
+
+std::size_t ReplacementRecordBytes(std::int32_t findLength, std::int32_t replaceLength)
+{
+    const std::size_t overwrite = kRecordHeader + 4 + static_cast<std::size_t>(replaceLength);
+    return findLength == replaceLength ? overwrite : overwrite + kRecordHeader + 8;
+}
+
+} // namespace
+
+std::size_t CCalvoraDoc::JournalReplacementsKept(std::int32_t findLength, std::int32_t replaceLength) const
+{
+    return static_cast<std::size_t>(RecoveryJournal::SnapshotSize(m_lSize))
+           / ReplacementRecordBytes(findLength, replaceLength);
+}
+
+void CCalvoraDoc::JournalReplacements(std::span<const std::int32_t> starts, std::int32_t findLength,
+                                      std::span<const std::uint8_t> replace)
+{
+    const auto r = static_cast<std::int32_t>(replace.size());
+    const bool snapshot = starts.size() > JournalReplacementsKept(findLength, r);
+    Journal([&](JournalWriter& writer, std::span<const std::uint8_t> bytes) {
+        // Records of so many would only be followed by a snapshot: that alone.
+        if (snapshot) {
+            m_journal.Snapshot(bytes);
+            return;
+        }
+        for (const std::int32_t at : starts) {
+            if (findLength == r) {
+                writer.Overwrite(at, replace);
+            } else {
+                writer.Delete(at, findLength);
+                writer.Insert(at, replace);
+            }
+        }
+    });
+}
+
+bool CCalvoraDoc::ReadWhole(const QString& path, FileStamp& stamp, QString& error)
+{
+    QFile file;
+    if (!OpenRegularFile(path, file, &stamp, &error))
+        return false;
+    const LoadResult result = SerializeLoad(file, stamp.size);
+    if (result == LoadResult::Ok)
+        return true;
+    error = result == LoadResult::ReadError ? file.errorString() : QStringLiteral("It cannot be held in memory.");
+    return false;
+}
+
+bool CCalvoraDoc::OnRecoverDocument(LeftJournal& left)
+{
+    const JournalHead& head = left.head;
+    const QString name = head.untitled ? QString::fromUtf8(head.name) : QFile::decodeName(head.name.c_str());
+    const QString shown = head.untitled ? name : QDir::toNativeSeparators(name);
+    const QString cannot = QStringLiteral("Cannot recover the unsaved changes to %1.\n%2");
+    QString error;
+    // The file now, and whether it still is the base of the changes.
+    std::optional<FileStamp> stamp;
+    bool sameFile = false;
+    if (head.snapshot) {
+        FileStamp ignored;
+        const QString snapshot = QFile::decodeName(left.SnapshotPath().c_str());
+        if (!ReadWhole(snapshot, ignored, error) || m_lSize != head.snapshotSize
+            || ContentHash(MovableBlock::Lock(*m_hData).Bytes()) != head.snapshotHash) {
+            ReportFileError(cannot.arg(shown, QStringLiteral("Their snapshot %1 cannot be read.")
+                                                  .arg(QDir::toNativeSeparators(snapshot))));
+            return false;
+        }
+        if (!head.untitled && (stamp = StampOf(name)))
+            sameFile = *stamp == head.stamp || (head.hash && HashOfFile(name, *stamp) == head.hash);
+    } else if (!head.untitled) {
+        FileStamp now;
+        if (!ReadWhole(name, now, error)) {
+            ReportFileError(cannot.arg(shown, error));
+            return false;
+        }
+        stamp = now;
+        sameFile = now == head.stamp || (head.hash && ContentHash(MovableBlock::Lock(*m_hData).Bytes()) == *head.hash);
+    }
+    ReplayOutcome outcome;
+    if (!RecoveryJournal::Replay(left, {m_hData, m_lSize}, outcome)) {
+        ReportOwnError(QStringLiteral("Insufficient memory, cannot load!"), MbIcon::Stop);
+        return false;
+    }
+    SetModifiedFlag(true);
+    if (head.untitled || sameFile) {
+        if (head.untitled) {
+            SetTitle(NextUntitledName());
+        } else {
+            m_stamp = stamp;
+            SetPathName(name);
+        }
+        m_journal.Adopt(std::move(left), outcome.validEnd);
+    } else {
+        // Nothing goes over the file: the bytes become a document of their
+        // own, whose journal starts on them.
+        SetTitle(NextUntitledName());
+        {
+            MovableBlock::Lock lock(*m_hData);
+            m_journal.BeginOnSnapshot(JournalBase(), lock.Bytes());
+        }
+        if (m_journal.Active())
+            left.Remove();
+        const QString why = !stamp ? QStringLiteral("%1 no longer exists.").arg(shown)
+                                   : QStringLiteral("%1 was changed on disk after the unsaved changes were made, "
+                                                    "so they were not applied to it.").arg(shown);
+        ReportFileError(why + QStringLiteral(" ")
+                        + (head.snapshot ? QStringLiteral("The recovered bytes are in the new document %1.")
+                                         : QStringLiteral("The new document %1 holds them laid over the file as it "
+                                                          "is now, which may not be what you had."))
+                              .arg(m_strTitle));
+    }
+    if (outcome.damaged)
+        ReportFileError(QStringLiteral("Part of the journal of the unsaved changes to %1 is damaged: only the "
+                                       "changes made before it were recovered.").arg(shown));
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doc/RecoveryJournal.h"
 #include "platform/CmdTarget.h"
 #include "platform/MovableBlock.h"
 #include "platform/WholeFile.h"
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 class CCalvoraView;
@@ -32,6 +34,12 @@ public:
     bool OnNewDocument();
     // Loads the whole file; on failure reports it and returns false.
     bool OnOpenDocument(const QString& path);
+    // The bytes a left journal holds, modified and unsaved: under its file's
+    // path while that file is still the base the changes were made to, else
+    // as a new untitled document (the file is left alone). The document
+    // carries on the journal. On failure reports it and returns false, and
+    // the journal stays where it is.
+    bool OnRecoverDocument(LeftJournal& left);
     // Writes the whole buffer to path so that a failed save leaves the old file
     // whole and changes no flag. Asks first when another program changed the
     // file since we read or wrote it. Reports failures.
@@ -66,6 +74,21 @@ public:
     // The name a new document gets: the base name and a running number.
     static QString NextUntitledName();
 
+    // The journal of unsaved changes hears of each change to the bytes right
+    // after it is made, from the few places that make one.
+    void JournalOverwrite(std::int32_t offset, std::int32_t count);
+    // A run of fill, or without one the bytes now at offset.
+    void JournalInsert(std::int32_t offset, std::int32_t count, std::optional<std::uint8_t> fill);
+    void JournalDelete(std::int32_t offset, std::int32_t count);
+    // The change that applying a history record of this kind made (Undo, Redo).
+    void JournalRecordApplied(int kind, std::int32_t offset, std::int32_t length);
+    // Replace all: a replacement of findLength bytes by `replace` at each
+    // start, in order, each in the bytes as they were when it was made.
+    // More starts than JournalReplacementsKept() make a snapshot instead.
+    void JournalReplacements(std::span<const std::int32_t> starts, std::int32_t findLength,
+                             std::span<const std::uint8_t> replace);
+    std::size_t JournalReplacementsKept(std::int32_t findLength, std::int32_t replaceLength) const;
+
     void OnUpdateFileSave(CCmdUI* ui);
     void OnFileSave();
     void OnFileSaveAs();
@@ -77,9 +100,19 @@ signals:
 private:
     void WriteBackup(std::span<const std::uint8_t> bytes);
     bool ChangedOnDisk(const QString& path) const;
+    // Reads the whole file at path into the bytes; false with the reason.
+    bool ReadWhole(const QString& path, FileStamp& stamp, QString& error);
+    RecoveryJournal::Base JournalBase() const;
+    // Makes the journal when needed, has `record` write the change to it
+    // (given the bytes after the change) and writes it out.
+    template <class Record>
+    void Journal(Record&& record);
 
     // How the file stood when it was last read or written by us.
     std::optional<FileStamp> m_stamp;
+    // Whether the file gave the bytes whole when it was last read or written.
+    bool m_bFileIsBase = false;
+    RecoveryJournal m_journal;
 
     QString m_strPathName;
     QString m_strTitle;

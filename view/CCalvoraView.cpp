@@ -620,6 +620,7 @@ void CCalvoraView::OnChar(unsigned int nChar)
     if (m_bAsciiColumn) {
         RecordUndoByte(v);
         byte = static_cast<std::uint8_t>(nChar & 0xFF);
+        m_pDocument->JournalOverwrite(m_lCaret, 1);
         m_pDocument->SetModifiedFlag();
     } else {
         const int d = HexDigitValue(nChar);
@@ -628,6 +629,7 @@ void CCalvoraView::OnChar(unsigned int nChar)
             if (!g_bNibblePending)
                 RecordUndoByte(v);
             byte = static_cast<std::uint8_t>((v * 16 + d) & 0xFF);
+            m_pDocument->JournalOverwrite(m_lCaret, 1);
             m_pDocument->SetModifiedFlag();
             if (!g_bNibblePending) {
                 g_lNibbleOffset = m_lCaret;

@@ -99,6 +99,7 @@ bool CCalvoraView::InsertData(std::int32_t offset, std::int32_t count, std::uint
 {
     if (m_pDocument->m_bReadOnly || !InsertBytes(Buffer(), offset, count, fill))
         return false;
+    m_pDocument->JournalInsert(offset, count, fill);
     if (record)
         AppendUndo(*MakeRecordAt(offset, count, UNDO_INSERT));
     AfterChange(offset, record);
@@ -118,6 +119,7 @@ bool CCalvoraView::DeleteData(std::int32_t offset, std::int32_t count, bool reco
     }
     if (!DeleteBytes(Buffer(), offset, count))
         return false;
+    m_pDocument->JournalDelete(offset, count);
     if (rec)
         AppendUndo(std::move(*rec));
     AfterChange(offset, record);
@@ -155,6 +157,7 @@ void CCalvoraView::StepHistory(bool undo)
             m_bUndoLost = true;
         return;
     }
+    m_pDocument->JournalRecordApplied(step.kind, step.offset, step.length);
     if (undo) {
         if (m_nUndo == 0 && !m_bUndoLost && OtherViewsClean())
             m_pDocument->SetModifiedFlag(false);
@@ -296,6 +299,7 @@ void CCalvoraView::OnEditPaste()
         MovableBlock::Lock lock(*m_pDocument->m_hData);
         std::copy(bytes.begin(), bytes.end(), lock.Bytes().begin() + at);
     }
+    m_pDocument->JournalOverwrite(at, n);
     m_lAnchor = at;
     m_lCaret = at + n;
     update();
