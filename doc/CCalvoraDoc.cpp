@@ -371,11 +371,11 @@ std::size_t CCalvoraDoc::JournalReplacementsKept(std::int32_t findLength, std::i
            / ReplacementRecordBytes(findLength, replaceLength);
 }
 
-void CCalvoraDoc::JournalReplacements(std::span<const std::int32_t> starts, std::int32_t findLength,
-                                      std::span<const std::uint8_t> replace)
+void CCalvoraDoc::JournalReplacements(std::span<const std::int32_t> starts, std::int64_t made,
+                                      std::int32_t findLength, std::span<const std::uint8_t> replace)
 {
     const auto r = static_cast<std::int32_t>(replace.size());
-    const bool snapshot = starts.size() > JournalReplacementsKept(findLength, r);
+    const bool snapshot = static_cast<std::int64_t>(starts.size()) < made;
     Journal([&](JournalWriter& writer, std::span<const std::uint8_t> bytes) {
         // Records of so many would only be followed by a snapshot: that alone.
         if (snapshot) {
@@ -459,17 +459,16 @@ bool CCalvoraDoc::OnRecoverDocument(LeftJournal& left)
         }
         if (m_journal.Active())
             left.Remove();
-        const QString why = !stamp ? QStringLiteral("%1 no longer exists.").arg(shown)
-                                   : QStringLiteral("%1 was changed on disk after the unsaved changes were made, "
-                                                    "so they were not applied to it.").arg(shown);
-        ReportFileError(why + QStringLiteral(" ")
-                        + (head.snapshot ? QStringLiteral("The recovered bytes are in the new document %1.")
-                                         : QStringLiteral("The new document %1 holds them laid over the file as it "
-                                                          "is now, which may not be what you had."))
-                              .arg(m_strTitle));
+        const QString why = !stamp ? QStringLiteral("it no longer exists.")
+                                   : QStringLiteral("it was changed on disk after they were made.");
+        const QString where = head.snapshot ? QStringLiteral("The recovered bytes are in the new document %1.")
+                                            : QStringLiteral("The new document %1 holds them laid over the file as "
+                                                             "it is now,\nwhich may not be what you had.");
+        ReportFileError(QStringLiteral("The unsaved changes to %1 were not applied to it:\n%2\n%3")
+                            .arg(shown, why, where.arg(m_strTitle)));
     }
     if (outcome.damaged)
-        ReportFileError(QStringLiteral("Part of the journal of the unsaved changes to %1 is damaged: only the "
-                                       "changes made before it were recovered.").arg(shown));
+        ReportFileError(QStringLiteral("Part of the journal of the unsaved changes to %1 is damaged:\n"
+                                       "only the changes made before it were recovered.").arg(shown));
     return true;
 }

@@ -82,12 +82,16 @@ public:
     void JournalDelete(std::int32_t offset, std::int32_t count);
     // The change that applying a history record of this kind made (Undo, Redo).
     void JournalRecordApplied(int kind, std::int32_t offset, std::int32_t length);
-    // Replace all: a replacement of findLength bytes by `replace` at each
-    // start, in order, each in the bytes as they were when it was made.
-    // More starts than JournalReplacementsKept() make a snapshot instead.
-    void JournalReplacements(std::span<const std::int32_t> starts, std::int32_t findLength,
+    // Replace all: `made` replacements of findLength bytes by `replace`, the
+    // first ones at `starts`, in order, each in the bytes as they were when
+    // it was made. Fewer starts than that (the caller keeps no more than
+    // JournalReplacementsKept) make a snapshot instead.
+    void JournalReplacements(std::span<const std::int32_t> starts, std::int64_t made, std::int32_t findLength,
                              std::span<const std::uint8_t> replace);
     std::size_t JournalReplacementsKept(std::int32_t findLength, std::int32_t replaceLength) const;
+    // Test and benchmark seam: the bytes are those the journal started
+    // from again, so it drops its records.
+    void JournalRewind() { m_journal.Rewind(); }
 
     void OnUpdateFileSave(CCmdUI* ui);
     void OnFileSave();

@@ -219,6 +219,12 @@ void RecoveryJournal::Discard()
     m_file.reset();
 }
 
+void RecoveryJournal::Rewind()
+{
+    if (m_file && !m_file->Truncate(static_cast<std::int64_t>(EncodeHead(m_head).size())))
+        Fail();
+}
+
 void RecoveryJournal::Fail()
 {
     const int error = errno;
@@ -254,7 +260,7 @@ std::vector<LeftJournal> RecoveryJournal::FindLeft()
         if (!head || (!head->snapshot && firstStatus == JournalReader::Status::Corrupt)) {
             const std::string aside = Stem(path) + ".unreadable";
             std::rename(path.c_str(), aside.c_str());
-            Report(QStringLiteral("The recovery journal %1 cannot be read, so nothing was recovered from it. "
+            Report(QStringLiteral("The recovery journal %1 cannot be read,\nso nothing was recovered from it.\n"
                                   "It was moved to %2.").arg(Shown(path), Shown(aside)));
             continue;
         }

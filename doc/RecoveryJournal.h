@@ -82,6 +82,8 @@ public:
     void Adopt(LeftJournal&& left, std::size_t validEnd);
     // The bytes are saved or gone: deletes the journal.
     void Discard();
+    // Drops every record: the bytes are those the journal started from.
+    void Rewind();
 
     // The unlocked journals in the folder, oldest first. Those that cannot
     // be read are reported and moved aside; those without a record deleted.

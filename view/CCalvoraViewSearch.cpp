@@ -219,7 +219,7 @@ std::optional<bool> CCalvoraView::ReplaceAllAtOnce()
     std::vector<std::int32_t> starts;
     const std::size_t kept = m_pDocument->JournalReplacementsKept(n, r);
     const auto follow = [&](std::int32_t c) {
-        if (starts.size() <= kept)
+        if (starts.size() < kept)
             starts.push_back(c);
         if (!first && b != 0 && !layout.InView(c))
             layout.top = TopForOffset(c, b, size);
@@ -242,7 +242,8 @@ std::optional<bool> CCalvoraView::ReplaceAllAtOnce()
         return std::nullopt;
     if (outcome->replacements == 0)
         return false;
-    m_pDocument->JournalReplacements(starts, n, {replace.bytes, static_cast<std::size_t>(std::max(r, 0))});
+    m_pDocument->JournalReplacements(starts, outcome->replacements, n,
+                                     {replace.bytes, static_cast<std::size_t>(std::max(r, 0))});
     for (UNDOREC& rec : outcome->records)
         AppendUndo(std::move(rec));
     if (outcome->recordsMade > kHistorySize)
