@@ -4,6 +4,7 @@
 #include "app/CommandTable.h"
 #include "doc/BackupName.h"
 #include "doc/JournalFormat.h"
+#include "platform/JournalFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/WholeFile.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 namespace {
@@ -415,6 +417,7 @@ bool CCalvoraDoc::OnRecoverDocument(LeftJournal& left)
     // The file now, and whether it still is the base of the changes.
     std::optional<FileStamp> stamp;
     bool sameFile = false;
+    QFile base;
     if (head.snapshot) {
         FileStamp ignored;
         const QString snapshot = QFile::decodeName(left.SnapshotPath().c_str());
@@ -427,16 +430,34 @@ bool CCalvoraDoc::OnRecoverDocument(LeftJournal& left)
         if (!head.untitled && (stamp = StampOf(name)))
             sameFile = *stamp == head.stamp || (head.hash && HashOfFile(name, *stamp) == head.hash);
     } else if (!head.untitled) {
+        // The file is not loaded whole: each of its runs is read into its place.
         FileStamp now;
-        if (!ReadWhole(name, now, error)) {
+        if (!OpenRegularFile(name, base, &now, &error)) {
             ReportFileError(cannot.arg(shown, error));
             return false;
         }
+        if (now.size > std::numeric_limits<std::int32_t>::max()) {
+            ReportFileError(cannot.arg(shown, QStringLiteral("The file is 2 GB or larger.")));
+            return false;
+        }
         stamp = now;
-        sameFile = now == head.stamp || (head.hash && ContentHash(MovableBlock::Lock(*m_hData).Bytes()) == *head.hash);
+        sameFile = now == head.stamp || (head.hash && HashOfFile(name, now) == *head.hash);
     }
     ReplayOutcome outcome;
-    if (!RecoveryJournal::Replay(left, {m_hData, m_lSize}, outcome)) {
+    const JournalReplay replay =
+        RecoveryJournal::Replay(left, base.isOpen() ? static_cast<std::int32_t>(stamp->size) : m_lSize, outcome);
+    if (base.isOpen()) {
+        errno = ENOMEM;
+        auto block = replay.Build([fd = base.handle()](std::int64_t from, std::span<std::uint8_t> to) {
+            return ReadFully(fd, from, to);
+        });
+        if (!block) {
+            ReportFileError(cannot.arg(shown, FileErrorText(errno)));
+            return false;
+        }
+        m_hData = std::move(block);
+        m_lSize = static_cast<std::int32_t>(replay.Size());
+    } else if (!replay.Materialize({m_hData, m_lSize})) {
         ReportOwnError(QStringLiteral("Insufficient memory, cannot load!"), MbIcon::Stop);
         return false;
     }

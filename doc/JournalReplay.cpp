@@ -1,12 +1,17 @@
 #include "doc/JournalReplay.h"
 
+#include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace {
 
-// Pieces per chunk: finding an offset walks the chunks, then one chunk.
-constexpr std::size_t kChunkPieces = 512;
+// Pieces per chunk: finding an offset descends the tree of chunk lengths,
+// then walks one chunk.
+constexpr std::size_t kChunkPieces = 64;
 
 } // namespace
 
@@ -27,12 +32,33 @@ JournalReplay::JournalReplay(std::int32_t baseSize)
         Insert(0, Piece{Piece::Base, 0, baseSize, 0, nullptr});
 }
 
+void JournalReplay::Rebuild()
+{
+    const std::size_t n = m_chunks.size();
+    m_tree.assign(n + 1, 0);
+    for (std::size_t i = 1; i <= n; ++i) {
+        m_tree[i] += m_chunks[i - 1].length;
+        if (const std::size_t up = i + (i & (~i + 1)); up <= n)
+            m_tree[up] += m_tree[i];
+    }
+}
+
+void JournalReplay::Grow(std::size_t chunk, std::int64_t delta)
+{
+    m_chunks[chunk].length += delta;
+    for (std::size_t i = chunk + 1; i < m_tree.size(); i += i & (~i + 1))
+        m_tree[i] += delta;
+}
+
 JournalReplay::Pos JournalReplay::Split(std::int64_t offset)
 {
+    // The chunks wholly before offset, and their length.
     std::size_t c = 0;
-    std::int64_t at = 0;
-    while (c < m_chunks.size() && at + m_chunks[c].length <= offset)
-        at += m_chunks[c++].length;
+    std::int64_t rest = offset;
+    for (std::size_t step = std::bit_floor(m_chunks.size()); step > 0; step >>= 1)
+        if (c + step < m_tree.size() && m_tree[c + step] <= rest)
+            rest -= m_tree[c += step];
+    std::int64_t at = offset - rest;
     if (c == m_chunks.size())
         return {c, 0};
     auto& pieces = m_chunks[c].pieces;
@@ -60,8 +86,13 @@ void JournalReplay::Insert(std::int64_t offset, const Piece& piece)
     }
     Chunk& chunk = m_chunks[pos.chunk];
     chunk.pieces.insert(chunk.pieces.begin() + static_cast<std::ptrdiff_t>(pos.piece), piece);
-    chunk.length += piece.length;
     m_size += piece.length;
+    if (m_tree.size() != m_chunks.size() + 1) {
+        chunk.length += piece.length;
+        Rebuild();
+    } else {
+        Grow(pos.chunk, piece.length);
+    }
     if (chunk.pieces.size() < 2 * kChunkPieces)
         return;
     Chunk upper;
@@ -71,6 +102,7 @@ void JournalReplay::Insert(std::int64_t offset, const Piece& piece)
         upper.length += p.length;
     chunk.length -= upper.length;
     m_chunks.insert(m_chunks.begin() + static_cast<std::ptrdiff_t>(pos.chunk + 1), std::move(upper));
+    Rebuild();
 }
 
 void JournalReplay::Erase(std::int64_t offset, std::int64_t count)
@@ -89,11 +121,12 @@ void JournalReplay::Erase(std::int64_t offset, std::int64_t count)
             removed += chunk.pieces[end++].length;
         chunk.pieces.erase(chunk.pieces.begin() + static_cast<std::ptrdiff_t>(pos.piece),
                            chunk.pieces.begin() + static_cast<std::ptrdiff_t>(end));
-        chunk.length -= removed;
+        Grow(pos.chunk, -removed);
         left -= removed;
         m_size -= removed;
         if (chunk.pieces.empty()) {
             m_chunks.erase(m_chunks.begin() + static_cast<std::ptrdiff_t>(pos.chunk));
+            Rebuild();
         } else {
             ++pos.chunk;
             pos.piece = 0;
@@ -174,4 +207,63 @@ bool JournalReplay::Materialize(ByteBuffer buffer) const
         buffer.block->Resize(static_cast<std::int32_t>(size));
     buffer.size = static_cast<std::int32_t>(size);
     return true;
+}
+
+std::optional<MovableBlock> JournalReplay::Build(const BaseReader& readBase) const
+{
+    auto block = MovableBlock::Alloc(static_cast<std::int32_t>(m_size));
+    if (!block)
+        return std::nullopt;
+    struct Placed {
+        const Piece* piece;
+        std::int64_t dest;
+    };
+    std::vector<Placed> placed;
+    std::int64_t dest = 0;
+    for (const Chunk& chunk : m_chunks)
+        for (const Piece& p : chunk.pieces) {
+            placed.push_back({&p, dest});
+            dest += p.length;
+        }
+    // Reading is most of the work, and the runs land in places of their
+    // own: a few threads share it, each taking an equal share of the bytes.
+    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::atomic<bool> failed = false;
+    {
+        MovableBlock::Lock lock(*block);
+        std::uint8_t* data = lock.Bytes().data();
+        const auto fill = [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to && !failed; ++i) {
+                const Piece& p = *placed[i].piece;
+                const auto length = static_cast<std::size_t>(p.length);
+                std::uint8_t* at = data + placed[i].dest;
+                if (p.kind == Piece::Base && !readBase(p.from, {at, length}))
+                    failed = true;
+                else if (p.kind == Piece::Bytes)
+                    std::memcpy(at, p.bytes, length);
+                else if (p.kind == Piece::Fill && p.fill != 0)
+                    std::memset(at, p.fill, length);
+            }
+        };
+        std::vector<std::thread> workers;
+        std::size_t start = 0;
+        for (std::size_t t = 1; t <= threads; ++t) {
+            const std::int64_t share = m_size * static_cast<std::int64_t>(t) / static_cast<std::int64_t>(threads);
+            std::size_t end = start;
+            while (end < placed.size() && placed[end].dest < share)
+                ++end;
+            if (t == threads)
+                end = placed.size();
+            if (t == threads)
+                fill(start, end);
+            else
+                workers.emplace_back(fill, start, end);
+            start = end;
+        }
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    if (failed)
+        return std::nullopt;
+    return block;
 }

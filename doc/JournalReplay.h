@@ -4,6 +4,9 @@
 #include "doc/UndoHistory.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
 #include <vector>
 
 // A journal's records laid over its base as a table of pieces (runs of the
@@ -25,6 +28,12 @@ public:
     // False, with the base unchanged, when the block cannot grow.
     // REQUIRES: buffer holds the base (baseSize bytes), its block unlocked.
     bool Materialize(ByteBuffer buffer) const;
+    // Makes the replayed bytes in a new block, reading each run of the base
+    // straight into its place: `readBase` fills `to` with the base's bytes
+    // from `from`, from a few threads at once. Nullopt when there is no
+    // memory or a read fails.
+    using BaseReader = std::function<bool(std::int64_t from, std::span<std::uint8_t> to)>;
+    std::optional<MovableBlock> Build(const BaseReader& readBase) const;
 
 private:
     struct Piece {
@@ -50,6 +59,11 @@ private:
     void Erase(std::int64_t offset, std::int64_t count);
     void Insert(std::int64_t offset, const Piece& piece);
 
+    // The lengths of the chunks as a Fenwick tree, to find an offset's chunk.
+    void Rebuild();
+    void Grow(std::size_t chunk, std::int64_t delta);
+
     std::vector<Chunk> m_chunks;
+    std::vector<std::int64_t> m_tree;
     std::int64_t m_size = 0;
 };

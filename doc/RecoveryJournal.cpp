@@ -1,7 +1,6 @@
 #include "doc/RecoveryJournal.h"
 
 #include "app/CCalvoraApp.h"
-#include "doc/JournalReplay.h"
 #include "platform/MessageBox.h"
 #include "platform/WholeFile.h"
 
@@ -278,10 +277,10 @@ std::vector<LeftJournal> RecoveryJournal::FindLeft()
     return found;
 }
 
-bool RecoveryJournal::Replay(const LeftJournal& left, ByteBuffer buffer, ReplayOutcome& outcome)
+JournalReplay RecoveryJournal::Replay(const LeftJournal& left, std::int32_t baseSize, ReplayOutcome& outcome)
 {
     JournalReader reader(std::span(left.bytes).subspan(left.headLength));
-    JournalReplay replay(buffer.size);
+    JournalReplay replay(baseSize);
     JournalRecord record;
     std::size_t applied = 0;
     JournalReader::Status status;
@@ -294,7 +293,7 @@ bool RecoveryJournal::Replay(const LeftJournal& left, ByteBuffer buffer, ReplayO
     }
     outcome.damaged = status == JournalReader::Status::Corrupt;
     outcome.validEnd = left.headLength + applied;
-    return replay.Materialize(buffer);
+    return replay;
 }
 
 std::optional<std::uint64_t> HashOfFile(const QString& path, const FileStamp& stamp)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "doc/JournalFormat.h"
+#include "doc/JournalReplay.h"
 #include "doc/UndoHistory.h"
 #include "platform/FileStamp.h"
 #include "platform/JournalFile.h"
@@ -88,9 +89,9 @@ public:
     // The unlocked journals in the folder, oldest first. Those that cannot
     // be read are reported and moved aside; those without a record deleted.
     static std::vector<LeftJournal> FindLeft();
-    // Replays a left journal's records onto the base's bytes in buffer.
-    // False when the block cannot grow to hold them (nothing changed).
-    static bool Replay(const LeftJournal& left, ByteBuffer buffer, ReplayOutcome& outcome);
+    // A left journal's records laid over a base of baseSize bytes, up to the
+    // first that is damaged or does not fit; the replay then makes the bytes.
+    static JournalReplay Replay(const LeftJournal& left, std::int32_t baseSize, ReplayOutcome& outcome);
 
 private:
     // Makes the journal file, on a snapshot of `snapshot` when given.

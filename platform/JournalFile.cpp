@@ -59,6 +59,20 @@ int CreateLocked(const std::string& temp)
 
 } // namespace
 
+bool ReadFully(int fd, std::int64_t offset, std::span<std::uint8_t> to)
+{
+    std::size_t done = 0;
+    while (done < to.size()) {
+        const ssize_t got = ::pread(fd, to.data() + done, to.size() - done, static_cast<off_t>(offset) + done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
 bool MakePrivateFolder(const std::string& path)
 {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
@@ -178,16 +192,7 @@ bool JournalFile::ReadAll(std::vector<std::uint8_t>& bytes) const
     if (::fstat(m_fd, &st) != 0)
         return false;
     bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::pread(m_fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
+    return ReadFully(m_fd, 0, bytes);
 }
 
 bool JournalFile::Truncate(std::int64_t size)

@@ -13,6 +13,9 @@
 // False when it cannot be, or is not a folder of the user's own.
 bool MakePrivateFolder(const std::string& path);
 
+// Reads exactly to.size() bytes of the open file fd from offset.
+bool ReadFully(int fd, std::int64_t offset, std::span<std::uint8_t> to);
+
 // Names of the regular files in folder whose names end with suffix.
 std::vector<std::string> FilesEndingWith(const std::string& folder, const std::string& suffix);
 

@@ -96,11 +96,22 @@ Replayed Replay(const Bytes& base, std::span<const std::uint8_t> encoded)
         std::copy(base.begin(), base.end(), lock.Bytes().begin());
         size = static_cast<std::int32_t>(base.size());
     }
+    // Read run by run into a new block, or moved about in the base's own.
+    auto built = replay.Build([&](std::int64_t from, std::span<std::uint8_t> to) {
+        EXPECT_LE(from + static_cast<std::int64_t>(to.size()), static_cast<std::int64_t>(base.size()));
+        std::copy_n(base.begin() + from, to.size(), to.begin());
+        return true;
+    });
+    EXPECT_TRUE(built);
     EXPECT_TRUE(replay.Materialize({block, size}));
     EXPECT_EQ(replay.Size(), size);
     if (block) {
         MovableBlock::Lock lock(*block);
         out.bytes.assign(lock.Bytes().begin(), lock.Bytes().end());
+    }
+    if (built && size > 0) {
+        MovableBlock::Lock lock(*built);
+        EXPECT_TRUE(std::equal(out.bytes.begin(), out.bytes.end(), lock.Bytes().begin(), lock.Bytes().end()));
     }
     return out;
 }
