@@ -25,6 +25,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -32,6 +33,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <cassert>
@@ -57,6 +59,25 @@ const char* const kPreviewPagesKey = "PreviewPages";
 QString ExecutableBaseName()
 {
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+// True when the installed menu entry that desktops read first, the one in
+// $XDG_DATA_DIRS under the program's id, starts this very executable.
+bool InstalledEntryStartsThis()
+{
+    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dirs.isEmpty())
+        dirs = QStringLiteral("/usr/local/share/:/usr/share/");
+    for (const QString& dir : dirs.split(u':', Qt::SkipEmptyParts)) {
+        QFile file(dir + QStringLiteral("/applications/" CALVORA_APP_ID ".desktop"));
+        if (!QDir::isAbsolutePath(dir) || !QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
+            continue;
+        const QString program = QString::fromStdString(ExecProgram(file.read(1 << 16).toStdString()));
+        const QString path = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
+        return !path.isEmpty() && QFileInfo(path).canonicalFilePath()
+            == QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+    }
+    return false;
 }
 
 QString CanonicalPath(const QString& path)
@@ -244,8 +265,9 @@ void CCalvoraApp::RegisterFileType()
     QSaveFile file(folder + "/hexfile.desktop");
     if (!file.open(QIODevice::WriteOnly))
         return;
+    // Hidden beside the installed entry, so the menu lists the program once.
     file.write(QByteArray::fromStdString(
-        HexFileDesktopEntry(QCoreApplication::applicationFilePath().toStdString())));
+        HexFileDesktopEntry(QCoreApplication::applicationFilePath().toStdString(), InstalledEntryStartsThis())));
     file.commit();
 }
 

@@ -121,7 +121,12 @@ bool CMainFrame::OnCreate()
         auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(acc.keys)), this);
         shortcut->setContext(Qt::WindowShortcut);
         const int id = acc.id;
-        connect(shortcut, &QShortcut::activated, this, [this, id] { ExecuteCommand(id); });
+        const bool shift = shortcut->key()[0].keyboardModifiers() & Qt::ShiftModifier;
+        connect(shortcut, &QShortcut::activated, this, [this, id, shift] {
+            if (CCalvoraView* view = ActiveView(); view && shift)
+                view->OnShiftShortcut();
+            ExecuteCommand(id);
+        });
     }
 
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,

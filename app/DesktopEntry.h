@@ -11,5 +11,12 @@ std::string QuoteExecArgument(const std::string& arg);
 
 // The text of the file-type entry "hexfile.desktop" for the executable at the
 // given absolute path: the application name, the open and print commands and
-// the DDE values, with no MIME type.
-std::string HexFileDesktopEntry(const std::string& executablePath);
+// the DDE values, with no MIME type. A hidden entry keeps out of the menu (an
+// installed entry for the same executable is there already) yet still opens
+// and prints files.
+std::string HexFileDesktopEntry(const std::string& executablePath, bool hidden);
+
+// The program that a desktop entry's Exec key starts: its first argument with
+// the string escapes and the quoting undone. Empty when the [Desktop Entry]
+// group has no Exec key.
+std::string ExecProgram(const std::string& entryText);

@@ -13,6 +13,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.push_back(QString::fromLocal8Bit(argv[i]));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/calvora-32.png")));
+    // Lets a desktop match the windows to the installed entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(CALVORA_APP_ID));
     CCalvoraApp app;
     if (!app.InitInstance(arguments))
         return app.ExitInstance();

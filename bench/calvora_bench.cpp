@@ -282,6 +282,72 @@ void InsertAtStartBench(benchmark::State& state, const Journaled& journal)
 
 void BM_InsertAtStart(benchmark::State& state) { InsertAtStartBench(state, Journaled(false)); }
 
+// Saving: the document's own Save of a 256 MiB file after a byte was inserted
+// at its start, against what any careful writer pays for the same bytes: a
+// temporary file, fdatasync and a rename over the old file.
+void SaveBench(benchmark::State& state, bool backup)
+{
+    const std::int64_t size = state.range(0) * kMiB;
+    const std::string path = TempPath("calvora_bench_save.bin");
+    const std::string backupPath = TempPath("CALVORA_BENCH_SAVE.BAK");
+    QFile::remove(QString::fromStdString(path));
+    if (!QFile::copy(QString::fromStdString(BenchFile(state.range(0))), QString::fromStdString(path)))
+        std::abort();
+    const int wasBackup = App().m_bBackup;
+    App().m_bBackup = backup;
+    CCalvoraView* view = OpenView(path);
+    CCalvoraDoc* doc = view->GetDocument();
+    for (auto _ : state) {
+        state.PauseTiming();
+        // In and out by turns, so every save follows a move of the whole block.
+        const bool edited = doc->m_lSize == size ? view->InsertData(0, 1, 0, false) : view->DeleteData(0, 1, false);
+        doc->m_bBackupDone = false;
+        state.ResumeTiming();
+        if (!edited || !doc->OnSaveDocument(QString::fromStdString(path)))
+            state.SkipWithError("the save failed");
+    }
+    CloseAll();
+    App().m_bBackup = wasBackup;
+    std::remove(path.c_str());
+    std::remove(backupPath.c_str());
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+void BM_Save(benchmark::State& state) { SaveBench(state, false); }
+void BM_SaveWithBackup(benchmark::State& state) { SaveBench(state, true); }
+
+void BM_SaveBaseline(benchmark::State& state)
+{
+    const auto& data = RandomBytes(state.range(0));
+    const std::string path = TempPath("calvora_bench_save_base.bin");
+    const std::string temp = path + ".tmp";
+    const auto write = [&data](const std::string& name) {
+        const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::size_t done = 0;
+        while (fd >= 0 && done < data.size()) {
+            const ssize_t wrote = ::write(fd, data.data() + done, data.size() - done);
+            if (wrote <= 0)
+                break;
+            done += static_cast<std::size_t>(wrote);
+        }
+        const bool ok = done == data.size() && fdatasync(fd) == 0;
+        return close(fd) == 0 && ok;
+    };
+    // Each rename replaces a file of the same size, as a save does.
+    if (!write(path))
+        state.SkipWithError("the write failed");
+    for (auto _ : state) {
+        if (!write(temp) || rename(temp.c_str(), path.c_str()) != 0)
+            state.SkipWithError("the write failed");
+    }
+    std::remove(path.c_str());
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
+}
+
+BENCHMARK(BM_Save)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveWithBackup)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveBaseline)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 constexpr int kFormatBytesPerLine = 16;
 
 void BM_FormatLines(benchmark::State& state)

@@ -144,21 +144,8 @@ bool CCalvoraDoc::OnOpenDocument(const QString& path)
     m_stamp = stamp;
     m_bFileIsBase = m_lSize == stamp.size;
     SetPathName(QFileInfo(path).absoluteFilePath());
-    SetModifiedFlag(false);
+    MarkSaved();
     return true;
-}
-
-void CCalvoraDoc::WriteBackup(std::span<const std::uint8_t> bytes)
-{
-    WaitCursor wait;
-    if (const auto name = BackupPathFor(m_strPathName.toStdString())) {
-        // The backup replaces whatever holds its name, a planted link included,
-        // and is no easier to read than the file it copies.
-        QString error;
-        if (!WriteWholeFile(QString::fromStdString(*name), bytes, &error, {false, m_strPathName}))
-            ReportOwnError(QStringLiteral("Cannot create backup file!"), MbIcon::Exclamation);
-    }
-    m_bBackupDone = true;
 }
 
 bool CCalvoraDoc::ChangedOnDisk(const QString& path) const
@@ -188,21 +175,35 @@ bool CCalvoraDoc::OnSaveDocument(const QString& path)
         ReportFileError(QStringLiteral("Cannot save %1.\nAccess denied.").arg(shown));
         return false;
     }
+    // The backup keeps the file this save replaces, under the name of that file.
+    std::optional<std::string> backup;
+    const bool backupStep = AfxGetApp()->m_bBackup && !m_bBackupDone;
+    if (backupStep)
+        backup = BackupPathFor(path.toStdString());
     QString error;
     WholeFileWriter writer;
-    if (!writer.Begin(path, {}, &error)) {
+    if (!writer.Begin(path, {backup ? QString::fromStdString(*backup) : QString()}, &error)) {
         ReportFileError(QStringLiteral("Cannot save %1.\n%2").arg(shown, error));
         return false;
     }
+    if (backupStep && !backup)
+        m_bBackupDone = true;
     std::optional<MovableBlock::Lock> lock;
     std::span<const std::uint8_t> bytes;
     if (m_hData) {
         lock.emplace(*m_hData);
         bytes = lock->Bytes().first(static_cast<std::size_t>(m_lSize));
     }
-    if (AfxGetApp()->m_bBackup && !m_bBackupDone)
-        WriteBackup(bytes);
-    if (!writer.Commit(bytes, &error)) {
+    bool saved;
+    {
+        WaitCursor wait;
+        saved = writer.Commit(bytes, &error);
+    }
+    if (writer.BackupOutcome() != WholeFileWriter::Backup::NotReached)
+        m_bBackupDone = true;
+    if (writer.BackupOutcome() == WholeFileWriter::Backup::Failed)
+        ReportOwnError(QStringLiteral("Cannot create backup file!"), MbIcon::Exclamation);
+    if (!saved) {
         ReportFileError(QStringLiteral("Cannot save %1.\n%2").arg(shown, error));
         return false;
     }
@@ -210,7 +211,7 @@ bool CCalvoraDoc::OnSaveDocument(const QString& path)
     m_bFileIsBase = m_stamp.has_value();
     // The saved file is the new base: nothing is left unsaved.
     m_journal.Discard();
-    SetModifiedFlag(false);
+    MarkSaved();
     return true;
 }
 
@@ -270,7 +271,15 @@ void CCalvoraDoc::SetTitle(const QString& title)
     emit titleChanged();
 }
 
-void CCalvoraDoc::SetModifiedFlag(bool modified) { m_bModified = modified; }
+void CCalvoraDoc::SetModifiedFlag(bool modified)
+{
+    if (modified)
+        m_content.Changed();
+    else
+        MarkSaved();
+}
+
+void CCalvoraDoc::MarkSaved() { m_nSavedContent = m_content.current; }
 
 void CCalvoraDoc::UpdateAllViews(CCalvoraView* sender, long hint)
 {
@@ -343,6 +352,14 @@ void CCalvoraDoc::JournalInsert(std::int32_t offset, std::int32_t count, std::op
 void CCalvoraDoc::JournalDelete(std::int32_t offset, std::int32_t count)
 {
     Journal([&](JournalWriter& writer, std::span<const std::uint8_t>) { writer.Delete(offset, count); });
+}
+
+void CCalvoraDoc::JournalReplace(std::int32_t offset, std::int32_t count, std::int32_t newCount)
+{
+    Journal([&](JournalWriter& writer, std::span<const std::uint8_t>) {
+        writer.Delete(offset, count);
+        writer.InsertFill(offset, newCount, 0);
+    });
 }
 
 void CCalvoraDoc::JournalRecordApplied(int kind, std::int32_t offset, std::int32_t length)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "doc/RecoveryJournal.h"
+#include "doc/UndoHistory.h"
 #include "platform/CmdTarget.h"
 #include "platform/MovableBlock.h"
 #include "platform/WholeFile.h"
@@ -42,7 +43,8 @@ public:
     bool OnRecoverDocument(LeftJournal& left);
     // Writes the whole buffer to path so that a failed save leaves the old file
     // whole and changes no flag. Asks first when another program changed the
-    // file since we read or wrote it. Reports failures.
+    // file since we read or wrote it. With the backup setting on, the first
+    // save keeps the file it replaces as the backup. Reports failures.
     bool OnSaveDocument(const QString& path);
 
     // Save: to the current path, or through Save As when there is none.
@@ -58,8 +60,16 @@ public:
     void SetPathName(const QString& path);
     QString GetTitle() const { return m_strTitle; }
     void SetTitle(const QString& title);
-    bool IsModified() const { return m_bModified; }
+    // Modified whenever the bytes may differ from what was last loaded or saved.
+    bool IsModified() const { return m_content.current != m_nSavedContent; }
+    // True: the bytes changed without a record that could revert them.
+    // False: the bytes count as unmodified from here, as after MarkSaved.
     void SetModifiedFlag(bool modified = true);
+    // The bytes now equal what is on disk, after a load or a save. The one
+    // place that learns of it; Undo and Redo back to here clear the modified state.
+    void MarkSaved();
+    // Which contents the bytes have; every change and revert moves it.
+    ContentState& Content() { return m_content; }
 
     // Tells every view but the sender that the bytes changed.
     void UpdateAllViews(CCalvoraView* sender, long hint = 0);
@@ -80,6 +90,8 @@ public:
     // A run of fill, or without one the bytes now at offset.
     void JournalInsert(std::int32_t offset, std::int32_t count, std::optional<std::uint8_t> fill);
     void JournalDelete(std::int32_t offset, std::int32_t count);
+    // count bytes replaced by newCount zeros.
+    void JournalReplace(std::int32_t offset, std::int32_t count, std::int32_t newCount);
     // The change that applying a history record of this kind made (Undo, Redo).
     void JournalRecordApplied(int kind, std::int32_t offset, std::int32_t length);
     // Replace all: `made` replacements of findLength bytes by `replace`, the
@@ -102,7 +114,6 @@ signals:
     void titleChanged();
 
 private:
-    void WriteBackup(std::span<const std::uint8_t> bytes);
     bool ChangedOnDisk(const QString& path) const;
     // Reads the whole file at path into the bytes; false with the reason.
     bool ReadWhole(const QString& path, FileStamp& stamp, QString& error);
@@ -120,6 +131,7 @@ private:
 
     QString m_strPathName;
     QString m_strTitle;
-    bool m_bModified = false;
+    ContentState m_content;
+    std::uint64_t m_nSavedContent = 0;
     std::vector<CCalvoraView*> m_views;
 };

@@ -5,6 +5,18 @@
 #include <limits>
 #include <utility>
 
+namespace {
+
+std::int32_t g_maxDocumentSize = std::numeric_limits<std::int32_t>::max();
+
+} // namespace
+
+std::int32_t MaxDocumentSize() { return g_maxDocumentSize; }
+
+void SetMaxDocumentSize(std::int32_t size) { g_maxDocumentSize = size; }
+
+bool SizeFits(std::int32_t size, std::int64_t growth) { return size + growth <= g_maxDocumentSize; }
+
 bool AppendRecord(UndoHistory& history, std::int32_t& count, UNDOREC rec)
 {
     bool dropped = false;
@@ -73,7 +85,7 @@ bool RecordFits(const UNDOREC& rec, std::int32_t size)
 bool InsertBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count, std::uint8_t fill)
 {
     const std::int32_t size = buffer.size;
-    if (count > std::numeric_limits<std::int32_t>::max() - size)
+    if (!SizeFits(size, count))
         return false;
     if (!buffer.block) {
         buffer.block = MovableBlock::Alloc(count);
@@ -104,6 +116,23 @@ bool DeleteBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count)
     }
     buffer.block->Resize(size - count);
     buffer.size = size - count;
+    return true;
+}
+
+bool ReplaceBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count, std::int32_t newCount,
+                  std::uint8_t fill)
+{
+    // Only the difference moves the bytes after the run; a growth fails before anything changed.
+    if (newCount > count) {
+        if (!InsertBytes(buffer, offset + count, newCount - count, fill))
+            return false;
+    } else if (newCount < count && !DeleteBytes(buffer, offset + newCount, count - newCount)) {
+        return false;
+    }
+    if (newCount > 0) {
+        MovableBlock::Lock lock(*buffer.block);
+        std::fill_n(lock.Bytes().begin() + offset, std::min(count, newCount), fill);
+    }
     return true;
 }
 
@@ -168,15 +197,24 @@ ApplyOutcome ApplyRecord(ByteBuffer buffer, UNDOREC& rec)
 }
 
 StepOutcome StepHistory(UndoHistory& from, std::int32_t& nFrom, UndoHistory& to, std::int32_t& nTo,
-                        ByteBuffer buffer)
+                        ByteBuffer buffer, ContentState& content)
 {
     UNDOREC rec = TakeLastRecord(from, nFrom);
     StepOutcome step{ApplyStatus::Applied, rec.kind, rec.offset, rec.length};
     ApplyOutcome applied = ApplyRecord(buffer, rec);
     step.status = applied.status;
-    if (applied.status == ApplyStatus::Applied)
+    if (applied.status == ApplyStatus::Applied) {
+        // Reverting a change after other changes (through other views, or
+        // Redo after a new edit) reaches contents no number stands for yet.
+        applied.reverse.before = content.current;
+        if (rec.after == content.current)
+            content.current = rec.before;
+        else
+            content.Changed();
+        applied.reverse.after = content.current;
         step.dropped = AppendRecord(to, nTo, std::move(applied.reverse));
-    else if (applied.status == ApplyStatus::NoMemory)
+    } else if (applied.status == ApplyStatus::NoMemory) {
         AppendRecord(from, nFrom, std::move(rec));
+    }
     return step;
 }

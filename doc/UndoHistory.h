@@ -10,6 +10,18 @@
 // The kinds of change a history record describes (there is no kind 3).
 enum : int { UNDO_BYTE = 0, UNDO_INSERT = 1, UNDO_DELETE = 2, UNDO_BLOCK = 4 };
 
+// Which contents a document's bytes have. Every change gives them a number
+// never given before, and reverting a change from the contents it left gives
+// back the number they had before it, so two equal numbers mean equal bytes
+// whichever views made and reverted the changes in between.
+struct ContentState {
+    std::uint64_t current = 0;
+    std::uint64_t last = 0;  // the highest number given so far
+
+    // The bytes changed in a way no record reverts to a known number.
+    std::uint64_t Changed() { return current = ++last; }
+};
+
 // One change that was made; applying the record reverts it.
 struct UNDOREC {
     std::int32_t offset = 0;             // where the change starts
@@ -17,6 +29,8 @@ struct UNDOREC {
     std::optional<MovableBlock> saved;   // UNDO_DELETE: the removed bytes; UNDO_BLOCK: the overwritten ones
     int kind = UNDO_BYTE;
     std::int32_t length = 0;             // bytes changed; unused by UNDO_BYTE
+    std::uint64_t before = 0;            // the contents the change went from
+    std::uint64_t after = 0;             // and the contents it left
 };
 
 constexpr int kHistorySize = 100;
@@ -40,6 +54,13 @@ UNDOREC MakeByteRecord(std::int32_t offset, std::uint8_t value);
 // Records made before changes elsewhere may not.
 bool RecordFits(const UNDOREC& rec, std::int32_t size);
 
+// The largest size a document may have: 2^31 - 1 bytes.
+std::int32_t MaxDocumentSize();
+// Test seam: a smaller largest size, so tests reach it without gigabytes.
+void SetMaxDocumentSize(std::int32_t size);
+// Whether a document of `size` bytes that grows by `growth` stays within it.
+bool SizeFits(std::int32_t size, std::int64_t growth);
+
 // The bytes of a document: exactly `size` bytes, and no block at all in a new
 // document until its first insertion.
 struct ByteBuffer {
@@ -49,12 +70,19 @@ struct ByteBuffer {
 
 // Inserts count bytes of fill before the byte at offset. False, with nothing
 // changed, when the block cannot grow (no memory, or it is locked) or the
-// size would pass 2^31 - 1. REQUIRES: 0 <= offset <= size, count >= 0.
+// size would pass the largest. REQUIRES: 0 <= offset <= size, count >= 0.
 bool InsertBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count, std::uint8_t fill);
 
 // Removes count bytes from offset. False, with nothing changed, only while
 // the block is locked. REQUIRES: 0 <= offset, count >= 0, offset + count <= size.
 bool DeleteBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count);
+
+// Puts newCount bytes of fill in the place of the count bytes at offset,
+// moving the bytes after them once. False, with nothing changed, when the
+// block cannot grow or is locked, or the size would pass the largest.
+// REQUIRES: 0 <= offset, count >= 0, offset + count <= size, newCount >= 0.
+bool ReplaceBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count, std::int32_t newCount,
+                  std::uint8_t fill);
 
 enum class ApplyStatus {
     Applied,   // the change is reverted; `reverse` reverts the revert
@@ -82,6 +110,8 @@ struct StepOutcome {
 // One Undo (from = undo, to = redo) or Redo (the other way round): takes the
 // last record of `from`, applies it and appends the reverting record to `to`.
 // A stale record is dropped; one that wants memory that cannot be had is put
-// back for a later try. REQUIRES: nFrom > 0.
+// back for a later try. `content` follows: back to the record's `before`
+// when the bytes stand where the change left them, else a new number.
+// REQUIRES: nFrom > 0.
 StepOutcome StepHistory(UndoHistory& from, std::int32_t& nFrom, UndoHistory& to, std::int32_t& nTo,
-                        ByteBuffer buffer);
+                        ByteBuffer buffer, ContentState& content);

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -55,6 +56,86 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, off_t offset)
     }
     return true;
 }
+
+// Large blocks go from memory straight to the disk. Through the page cache
+// every 4 KiB of the new file takes a freshly allocated page, and on a machine
+// that hands freed memory back to its host, getting those pages made a
+// 256 MiB save take a second. The unaligned tail, and any file system that
+// takes no direct writes, go through the page cache.
+bool WriteFrom(int fd, std::span<const std::uint8_t> bytes)
+{
+    constexpr std::size_t kAlign = 4096;
+    constexpr std::size_t kDirectFrom = std::size_t{1} << 20;
+    std::size_t direct = bytes.size() / kAlign * kAlign;
+    const int flags = fcntl(fd, F_GETFL);
+    if (bytes.size() < kDirectFrom || reinterpret_cast<std::uintptr_t>(bytes.data()) % kAlign != 0 || flags < 0
+        || fcntl(fd, F_SETFL, flags | O_DIRECT) != 0)
+        direct = 0;
+    if (direct > 0) {
+        const bool wrote = WriteAll(fd, bytes.data(), direct, 0);
+        const int code = errno;
+        fcntl(fd, F_SETFL, flags);
+        if (!wrote && code != EINVAL) {
+            errno = code;
+            return false;
+        }
+        if (!wrote)
+            direct = 0;
+    }
+    return WriteAll(fd, bytes.data() + direct, bytes.size() - direct, static_cast<off_t>(direct));
+}
+
+// Copies what is left of `from` to `to`, in the kernel where it can.
+bool CopyAll(int from, int to)
+{
+    for (;;) {
+        const ssize_t done = copy_file_range(from, nullptr, to, nullptr, std::size_t{1} << 30, 0);
+        if (done == 0)
+            return true;
+        if (done > 0)
+            continue;
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+            return false;
+        break;
+    }
+    // Across file systems, or where the kernel cannot copy: through memory.
+    std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
+    off_t at = lseek(to, 0, SEEK_CUR);
+    for (;;) {
+        const ssize_t got = read(from, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return got == 0;
+        if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got), at))
+            return false;
+        at += got;
+    }
+}
+
+// Calls make(name) on fresh names in folder until one is free, and returns
+// that name; empty, with errno set, when none could be had. A short name
+// whatever the target's, so a name near the limit still fits.
+template <class Make>
+std::string OnFreshName(const std::string& folder, Make make)
+{
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = folder + "/.cv";
+        for (int i = 0; i < 10; ++i)
+            name += kChars[QRandomGenerator::global()->bounded(36)];
+        if (make(name))
+            return name;
+        if (errno != EEXIST)
+            return {};
+    }
+    errno = EEXIST;
+    return {};
+}
+
+QString NotRegularText() { return QStringLiteral("It is not a regular file."); }
 
 void SyncFolder(const std::string& path)
 {
@@ -102,7 +183,7 @@ bool OpenRegularFile(const QString& path, QFile& file, FileStamp* stamp, QString
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
-        *error = QStringLiteral("It is not a regular file.");
+        *error = NotRegularText();
         return false;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -134,52 +215,112 @@ bool WholeFileWriter::Fail(QString* error, int code)
     return false;
 }
 
+bool WholeFileWriter::NamesOldFile(const std::string& name) const
+{
+    struct stat st {};
+    return lstat(name.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == m_old->device
+           && static_cast<std::uint64_t>(st.st_ino) == m_old->inode;
+}
+
+bool WholeFileWriter::OpenInPlace(QString* error)
+{
+    m_fd = open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
+    return m_fd >= 0 || Fail(error, errno);
+}
+
 bool WholeFileWriter::Begin(const QString& path, const Options& options, QString* error)
 {
     Discard();
-    const std::string name = QFile::encodeName(path).toStdString();
-    m_target = options.followLinks ? Resolve(name) : name;
+    m_target = Resolve(QFile::encodeName(path).toStdString());
+    m_backup = QFile::encodeName(options.backupPath).toStdString();
+    m_backupOutcome = Backup::NotReached;
+    m_old.reset();
 
     struct stat old {};
-    const bool exists = options.followLinks ? stat(m_target.c_str(), &old) == 0
-                                            : lstat(m_target.c_str(), &old) == 0;
-    if (exists && options.followLinks && S_ISREG(old.st_mode) && old.st_nlink > 1) {
-        // Every other link must see the new bytes, so the file itself is rewritten.
-        m_fd = open(m_target.c_str(), O_WRONLY | O_CLOEXEC);
-        return m_fd >= 0 || Fail(error, errno);
-    }
-
-    m_setMode = false;
-    m_hasOwner = false;
-    if (exists && S_ISREG(old.st_mode) && options.followLinks) {
-        m_hasOwner = true;
-        m_uid = old.st_uid;
-        m_gid = old.st_gid;
-        m_mode = old.st_mode & 07777;
-        m_setMode = true;
-    } else if (struct stat from {}; !options.modeFrom.isEmpty()
-               && stat(QFile::encodeName(options.modeFrom).constData(), &from) == 0) {
-        m_mode = from.st_mode & 0777;
-        m_setMode = true;
-    }
-
-    // A short name whatever the target's, so a name near the limit still fits.
-    const std::string folder = Folder(m_target);
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string temp = folder + "/.cv";
-        for (int i = 0; i < 10; ++i)
-            temp += kChars[QRandomGenerator::global()->bounded(36)];
-        // Private until it is complete; the final bits are set at commit.
-        m_fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_setMode ? 0600 : 0666);
-        if (m_fd >= 0) {
-            m_temp = temp;
-            return true;
+    if (stat(m_target.c_str(), &old) == 0) {
+        if (!S_ISREG(old.st_mode)) {
+            *error = NotRegularText();
+            return false;
         }
-        if (errno != EEXIST)
-            return Fail(error, errno);
+        m_old = OldFile{static_cast<std::uint64_t>(old.st_dev), static_cast<std::uint64_t>(old.st_ino),
+                        old.st_uid, old.st_gid, static_cast<unsigned>(old.st_mode & 07777)};
+        // Every other link must see the new bytes, so the file itself is rewritten.
+        if (old.st_nlink > 1)
+            return OpenInPlace(error);
     }
-    return Fail(error, EEXIST);
+
+    // Private until it is complete; the final bits are set at commit.
+    m_temp = OnFreshName(Folder(m_target), [this](const std::string& name) {
+        m_fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_old ? 0600 : 0666);
+        return m_fd >= 0;
+    });
+    if (m_temp.empty())
+        return Fail(error, errno);
+    // A saver who cannot give the new file the old owner and group (a member
+    // of the file's group saving another user's file) writes the old file in
+    // place rather than take it over.
+    if (m_old && fchown(m_fd, m_old->uid, m_old->gid) != 0) {
+        Discard();
+        return OpenInPlace(error);
+    }
+    return true;
+}
+
+std::string WholeFileWriter::CopyOldFileInto(const std::string& folder) const
+{
+    const int from = open(m_target.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0)
+        return {};
+    int to = -1;
+    std::string copy = OnFreshName(folder, [&to](const std::string& name) {
+        to = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        return to >= 0;
+    });
+    bool ok = !copy.empty() && CopyAll(from, to);
+    close(from);
+    if (ok) {
+        // The old owner and group where the saver may give them. Read access
+        // of a group the copy does not belong to is dropped, and no set-id bit
+        // carries over, so the copy is never easier to read than the file.
+        if (fchown(to, m_old->uid, m_old->gid) != 0)
+            (void)fchown(to, static_cast<uid_t>(-1), m_old->gid);
+        struct stat got {};
+        mode_t mode = m_old->mode & 0777;
+        if (fstat(to, &got) != 0 || got.st_gid != m_old->gid)
+            mode &= ~static_cast<mode_t>(070);
+        ok = fchmod(to, mode) == 0 && fsync(to) == 0;
+    }
+    if (to >= 0 && close(to) != 0)
+        ok = false;
+    if (!ok && !copy.empty())
+        unlink(copy.c_str());
+    return ok ? copy : std::string();
+}
+
+bool WholeFileWriter::KeepOldFile()
+{
+    const bool inPlace = m_temp.empty();
+    if (!inPlace && NamesOldFile(m_backup))
+        return false;  // the backup name is the file being replaced
+    // The old file comes in under a fresh name and is renamed over the backup
+    // name, so nothing there is followed or written through. Where the new
+    // file is renamed over the old one, the old file itself becomes the backup.
+    const std::string folder = Folder(m_backup);
+    std::string kept;
+    if (!inPlace)
+        kept = OnFreshName(folder, [this](const std::string& name) {
+            return link(m_target.c_str(), name.c_str()) == 0;
+        });
+    if (kept.empty())
+        kept = CopyOldFileInto(folder);
+    if (kept.empty())
+        return false;
+    if (rename(kept.c_str(), m_backup.c_str()) != 0) {
+        unlink(kept.c_str());
+        return false;
+    }
+    SyncFolder(m_backup);
+    return true;
 }
 
 bool WholeFileWriter::Commit(std::span<const std::uint8_t> bytes, QString* error)
@@ -193,22 +334,25 @@ bool WholeFileWriter::Commit(std::span<const std::uint8_t> bytes, QString* error
             WriteAll(m_fd, bytes.data(), bytes.size() / 2, 0);
         return Fail(error, ENOSPC);
     }
-    if (inPlace && !bytes.empty()) {
+    const auto backUp = [this] {
+        if (!m_backup.empty())
+            m_backupOutcome = !m_old || KeepOldFile() ? Backup::Made : Backup::Failed;
+    };
+    if (inPlace) {
+        // The old bytes are copied away before any of them is overwritten.
+        backUp();
         // Reserve the whole new size first: a full disk fails before any old byte is overwritten.
-        if (const int rc = posix_fallocate(m_fd, 0, static_cast<off_t>(bytes.size())); rc != 0)
-            return Fail(error, rc);
+        if (!bytes.empty())
+            if (const int rc = posix_fallocate(m_fd, 0, static_cast<off_t>(bytes.size())); rc != 0)
+                return Fail(error, rc);
     }
-    if (!WriteAll(m_fd, bytes.data(), bytes.size(), 0))
+    if (!WriteFrom(m_fd, bytes))
         return Fail(error, errno);
     if (inPlace && ftruncate(m_fd, static_cast<off_t>(bytes.size())) != 0)
         return Fail(error, errno);
-    if (!inPlace) {
-        // The owner first: a change of owner clears the set-user-id bits.
-        if (m_hasOwner && fchown(m_fd, m_uid, m_gid) != 0)
-            (void)fchown(m_fd, static_cast<uid_t>(-1), m_gid);
-        if (m_setMode)
-            fchmod(m_fd, m_mode);
-    }
+    // Set last: the owner was given at Begin, and writing clears set-id bits.
+    if (!inPlace && m_old)
+        fchmod(m_fd, m_old->mode);
     if (fsync(m_fd) != 0)
         return Fail(error, errno);
     const int fd = m_fd;
@@ -216,17 +360,17 @@ bool WholeFileWriter::Commit(std::span<const std::uint8_t> bytes, QString* error
     if (close(fd) != 0)
         return Fail(error, errno);
     if (!inPlace) {
-        if (rename(m_temp.c_str(), m_target.c_str()) != 0)
-            return Fail(error, errno);
+        backUp();
+        if (rename(m_temp.c_str(), m_target.c_str()) != 0) {
+            const int code = errno;
+            // The old file keeps its name; a second link to it would make the
+            // next save write it in place, through the backup.
+            if (m_old && NamesOldFile(m_backup))
+                unlink(m_backup.c_str());
+            return Fail(error, code);
+        }
         m_temp.clear();
         SyncFolder(m_target);
     }
     return true;
-}
-
-bool WriteWholeFile(const QString& path, std::span<const std::uint8_t> bytes, QString* error,
-                    const WholeFileWriter::Options& options)
-{
-    WholeFileWriter writer;
-    return writer.Begin(path, options, error) && writer.Commit(bytes, error);
 }

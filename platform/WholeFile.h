@@ -22,45 +22,57 @@ bool OpenRegularFile(const QString& path, QFile& file, FileStamp* stamp, QString
 QString FileErrorText(int error);
 
 // Writes a whole file so that a failure at any point leaves the old file whole.
-// Begin creates the target's temporary file (or, for a file with more than one
-// link, opens it for writing in place); nothing on disk changes before it
-// succeeds. Commit writes, flushes and puts the file in place. A writer that
-// is not committed removes its temporary file.
+// Begin creates the target's temporary file, or opens the file itself for
+// writing in place when the new file could not keep its links or its owner and
+// group; nothing on disk changes before it succeeds. A target that exists and
+// is not a regular file (a device, a FIFO, a folder) is refused. Commit writes,
+// flushes and puts the file in place. A writer that is not committed removes
+// its temporary file.
 class WholeFileWriter {
 public:
     struct Options {
-        // Save through a symbolic link to its target, keeping the old file's
-        // owner and mode; or replace whatever holds the name, a link included.
-        bool followLinks = true;
-        // Whose permission bits the file takes when it keeps none of its own.
-        QString modeFrom;
+        // Where the file as it stood on disk goes at commit, replacing whatever
+        // holds that name (a link is replaced, never followed); empty for none.
+        QString backupPath;
     };
+    enum class Backup { NotReached, Made, Failed };
 
     WholeFileWriter() = default;
     WholeFileWriter(const WholeFileWriter&) = delete;
     WholeFileWriter& operator=(const WholeFileWriter&) = delete;
     ~WholeFileWriter();
 
+    // A symbolic link at path is saved through to its target.
     bool Begin(const QString& path, const Options& options, QString* error);
     bool Commit(std::span<const std::uint8_t> bytes, QString* error);
+    // How the backup step went: not reached when the save failed before it,
+    // made also when the save replaces no file and so backs up nothing.
+    Backup BackupOutcome() const { return m_backupOutcome; }
 
 private:
+    // The file the save replaces, as it stood at Begin.
+    struct OldFile {
+        std::uint64_t device;
+        std::uint64_t inode;
+        unsigned uid;
+        unsigned gid;
+        unsigned mode;
+    };
+
     bool Fail(QString* error, int code);
+    bool NamesOldFile(const std::string& name) const;
+    bool OpenInPlace(QString* error);
+    bool KeepOldFile();
+    std::string CopyOldFileInto(const std::string& folder) const;
     void Discard();
 
     std::string m_target;
-    std::string m_temp;   // empty when writing in place
+    std::string m_temp;    // empty when writing in place
+    std::string m_backup;  // empty for no backup
+    std::optional<OldFile> m_old;
+    Backup m_backupOutcome = Backup::NotReached;
     int m_fd = -1;
-    bool m_hasOwner = false;
-    unsigned m_uid = 0;
-    unsigned m_gid = 0;
-    unsigned m_mode = 0;
-    bool m_setMode = false;
 };
-
-// Begin and Commit in one step.
-bool WriteWholeFile(const QString& path, std::span<const std::uint8_t> bytes, QString* error,
-                    const WholeFileWriter::Options& options = {});
 
 // Test seam: the next `count` commits fail as a full disk would: half-way
 // through a temporary file, before any byte of a file written in place.

@@ -4,13 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <utility>
 
 namespace {
-
-constexpr std::int64_t kMaxSize = std::numeric_limits<std::int32_t>::max();
 
 // The removed bytes of the replacements whose records the history keeps,
 // in blocks taken before anything changes, so no record can fail later.
@@ -132,19 +129,26 @@ struct Pass {
         const std::int32_t size = buffer.size;
         const std::int64_t shift = r - n;
         std::vector<std::int32_t> at;
+        std::int32_t stoppedAt = -1;
         {
             MovableBlock::Lock lock(*buffer.block);
             const std::uint8_t* data = lock.Bytes().data();
             for (; q >= 0; q = Find(data, size, q + n)) {
                 const std::int64_t now = q + shift * static_cast<std::int64_t>(at.size());
+                if (!SizeFits(size, shift * static_cast<std::int64_t>(at.size() + 1))) {
+                    stoppedAt = static_cast<std::int32_t>(now);
+                    break;
+                }
                 ring.Push(static_cast<std::int32_t>(now), {data + q, static_cast<std::size_t>(n)});
                 step(static_cast<std::int32_t>(now));
                 at.push_back(q);
             }
         }
         const std::int64_t count = static_cast<std::int64_t>(at.size());
+        if (count == 0)
+            return Stopped(stoppedAt);
         const std::int64_t newSize = size + shift * count;
-        if (newSize > kMaxSize || (shift > 0 && !buffer.block->Resize(static_cast<std::int32_t>(newSize))))
+        if (shift > 0 && !buffer.block->Resize(static_cast<std::int32_t>(newSize)))
             return std::nullopt;
         {
             MovableBlock::Lock lock(*buffer.block);
@@ -175,7 +179,7 @@ struct Pass {
         if (shift < 0)
             buffer.block->Resize(static_cast<std::int32_t>(newSize));
         buffer.size = static_cast<std::int32_t>(newSize);
-        return Finish(ring, static_cast<std::int32_t>(at.back() + shift * (count - 1)));
+        return Finish(ring, static_cast<std::int32_t>(at.back() + shift * (count - 1)), stoppedAt);
     }
 
     // Up: the bytes before the last replacement are still the old ones, and
@@ -186,10 +190,16 @@ struct Pass {
         // The bytes are old[0, c) followed by `after`.
         std::int32_t c = buffer.size;
         FrontBuffer after;
+        std::int32_t stoppedAt = -1;
         {
             MovableBlock::Lock lock(*buffer.block);
             const std::uint8_t* old = lock.Bytes().data();
             while (q >= 0) {
+                // Matches lie before the replacements made, so q stays where it is.
+                if (!SizeFits(c, static_cast<std::int64_t>(after.Size()) + r - n)) {
+                    stoppedAt = q;
+                    break;
+                }
                 const std::int32_t own = std::min(c, q + n) - q;  // removed bytes still old
                 const auto tail = after.Bytes();
                 ring.Push(q, {old + q, static_cast<std::size_t>(own)}, tail.first(static_cast<std::size_t>(n - own)));
@@ -200,8 +210,6 @@ struct Pass {
                     after.Drop(static_cast<std::size_t>(n - own));
                 after.Prepend(request.replace);
                 c = q;
-                if (c + static_cast<std::int64_t>(after.Size()) > kMaxSize)
-                    return std::nullopt;
                 // Matches that run into `after` start in the last n - 1 old bytes.
                 std::uint8_t window[2 * 256];
                 const std::int32_t from = std::max(c - (n - 1), 0);
@@ -213,6 +221,8 @@ struct Pass {
                 q = inWindow >= 0 ? from + inWindow : Find(old, c, c - 1);
             }
         }
+        if (ring.Count() == 0)
+            return Stopped(stoppedAt);
         const auto rest = after.Bytes();
         const std::int32_t newSize = c + static_cast<std::int32_t>(rest.size());
         if (newSize > buffer.size && !buffer.block->Resize(newSize))
@@ -224,14 +234,23 @@ struct Pass {
         if (newSize < buffer.size)
             buffer.block->Resize(newSize);
         buffer.size = newSize;
-        return Finish(ring, c);
+        return Finish(ring, c, stoppedAt);
     }
 
-    std::optional<ReplaceAllOutcome> Finish(RecordRing& ring, std::int32_t last) const
+    std::optional<ReplaceAllOutcome> Finish(RecordRing& ring, std::int32_t last, std::int32_t stoppedAt = -1) const
     {
         ReplaceAllOutcome out;
         out.last = last;
+        out.stoppedAt = stoppedAt;
         ring.TakeRecords(out, r);
+        return out;
+    }
+
+    // Not even the first replacement fits: nothing changes.
+    static ReplaceAllOutcome Stopped(std::int32_t stoppedAt)
+    {
+        ReplaceAllOutcome out;
+        out.stoppedAt = stoppedAt;
         return out;
     }
 };

@@ -18,6 +18,8 @@ struct ReplaceAllRequest {
 struct ReplaceAllOutcome {
     std::int64_t replacements = 0;  // 0 when not even the first could be made
     std::int32_t last = 0;          // where the last replacement starts
+    std::int32_t stoppedAt = -1;    // the match left unreplaced because its replacement
+                                    // would pass the largest size, in the new bytes; else -1
     std::int64_t recordsMade = 0;   // history records of all the replacements
     std::vector<UNDOREC> records;   // the last kHistorySize of them, oldest first
 };
@@ -31,9 +33,11 @@ struct ReplaceAllOutcome {
 // bytes it removed and an UNDO_INSERT one; a same-length one an UNDO_BLOCK.
 // `step` is told where each replacement starts, in order, in the bytes as
 // they were when it was made.
+// Replacing stops before the first replacement that would make the size
+// pass the largest, as replacing one at a time would, and names that match.
 // nullopt, with the bytes unchanged, when memory for the pass or for the
-// records' copies cannot be had or the size would pass 2^31 - 1; replacing
-// one at a time then shows where that leads.
+// records' copies cannot be had; replacing one at a time then shows where
+// that leads.
 // REQUIRES: the block unlocked; 0 <= caret; find and replace at most 256 bytes.
 std::optional<ReplaceAllOutcome> ReplaceAllAtOnce(ByteBuffer buffer, const ReplaceAllRequest& request,
                                                   std::int32_t caret,

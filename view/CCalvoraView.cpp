@@ -24,8 +24,16 @@
 
 bool g_bNibblePending = false;
 std::int32_t g_lNibbleOffset = 0;
+const CCalvoraView* g_pNibbleView = nullptr;
 
 namespace {
+
+// A digit pending for one document never completes a byte of another.
+void DropNibbleOfOtherDocument(const CCalvoraDoc* doc)
+{
+    if (g_bNibblePending && g_pNibbleView->GetDocument() != doc)
+        g_bNibblePending = false;
+}
 
 const MessageEntry<CCalvoraView> kMessageMap[] = {
     OnCommand(ID_NEXT_PANE, &CCalvoraView::OnNextPane),
@@ -70,7 +78,10 @@ CCalvoraView::CCalvoraView(CCalvoraDoc* doc, QWidget* parent) : QWidget(parent),
 
 CCalvoraView::~CCalvoraView()
 {
-    HandOverHistory();
+    if (g_pNibbleView == this) {
+        g_bNibblePending = false;
+        g_pNibbleView = nullptr;
+    }
     m_pDocument->RemoveView(this);
 }
 
@@ -365,6 +376,7 @@ void CCalvoraView::focusInEvent(QFocusEvent* event)
     QWidget::focusInEvent(event);
     if (auto* frame = CHexFrame::FrameOf(this))
         frame->SetActiveView(this);
+    DropNibbleOfOtherDocument(m_pDocument);
     CreateSolidCaret();
     m_bHasCaret = true;
     ShowCaret();
@@ -447,10 +459,23 @@ void CCalvoraView::InvalidateBand(int top, int bottom)
         update(QRect(0, top, std::max(m_nClientWidth, 1), bottom - top));
 }
 
+void CCalvoraView::OnShiftShortcut()
+{
+    if (m_lShiftAlone != -1 && m_lAnchor == m_lShiftAlone && m_lCaret == m_lShiftAlone) {
+        m_lAnchor = -1;
+        update();
+    }
+    m_lShiftAlone = -1;
+}
+
 void CCalvoraView::OnKeyDown(int key, bool shift, bool ctrl)
 {
+    if (key != Qt::Key_Shift)
+        m_lShiftAlone = -1;
     if (shift) {
         if (m_lAnchor == -1) {
+            if (key == Qt::Key_Shift)
+                m_lShiftAlone = m_lCaret;
             m_lAnchor = m_lCaret;
             // The anchor byte is selected at once: show it.
             std::int32_t lineStart = 0;
@@ -595,6 +620,7 @@ void CCalvoraView::OnChar(unsigned int nChar)
 {
     if (nChar == 9 || m_pDocument->m_bReadOnly)
         return;
+    DropNibbleOfOtherDocument(m_pDocument);
     if (g_bNibblePending && m_lCaret != g_lNibbleOffset)
         g_bNibblePending = false;
     if (m_nBytesPerLine == 0 || !m_pDocument->m_hData || m_pDocument->m_lSize == 0)
@@ -621,19 +647,26 @@ void CCalvoraView::OnChar(unsigned int nChar)
         RecordUndoByte(v);
         byte = static_cast<std::uint8_t>(nChar & 0xFF);
         m_pDocument->JournalOverwrite(m_lCaret, 1);
-        m_pDocument->SetModifiedFlag();
     } else {
         const int d = HexDigitValue(nChar);
         if (d != -1) {
-            // Both digits of a byte are one change.
-            if (!g_bNibblePending)
+            // Both digits of a byte are one change while the first digit's
+            // record is this view's last and nothing changed the bytes since;
+            // otherwise the second digit is a change of its own.
+            UNDOREC* first = g_bNibblePending && g_pNibbleView == this && m_nUndo > 0
+                                 ? &m_undo[static_cast<std::size_t>(m_nUndo - 1)]
+                                 : nullptr;
+            if (first && first->kind == UNDO_BYTE && first->offset == m_lCaret &&
+                first->after == m_pDocument->Content().current)
+                first->after = m_pDocument->Content().Changed();
+            else
                 RecordUndoByte(v);
             byte = static_cast<std::uint8_t>((v * 16 + d) & 0xFF);
             m_pDocument->JournalOverwrite(m_lCaret, 1);
-            m_pDocument->SetModifiedFlag();
             if (!g_bNibblePending) {
                 g_lNibbleOffset = m_lCaret;
                 g_bNibblePending = true;
+                g_pNibbleView = this;
             } else {
                 if (m_lCaret < lastByte) {
                     ++m_lCaret;
@@ -742,6 +775,7 @@ void CCalvoraView::mouseReleaseEvent(QMouseEvent* event)
 
 void CCalvoraView::OnLButtonDown(bool shift, QPoint point)
 {
+    m_lShiftAlone = -1;
     if (shift) {
         if (m_lAnchor == -1)
             m_lAnchor = m_lCaret;

@@ -17,6 +17,7 @@
 #include <string>
 
 class CCalvoraDoc;
+class CCalvoraView;
 class CHexFrame;
 class QPainter;
 struct CPrintInfo;
@@ -29,9 +30,11 @@ struct HexLayout;
 // one-pass path must have.
 extern bool g_bReplaceAllStepwise;
 
-// The pending first hex digit of typing, shared by every view.
+// The pending first hex digit of typing, shared by every view, and the view
+// that took it (never null while a digit is pending).
 extern bool g_bNibblePending;
 extern std::int32_t g_lNibbleOffset;
+extern const CCalvoraView* g_pNibbleView;
 
 // Shows one document as hex dump lines, with a caret, a selection and typing.
 class CCalvoraView : public QWidget, public CCmdTarget {
@@ -59,6 +62,10 @@ public:
     bool IsLineSelected(std::int32_t lLineStart) const;
 
     void OnKeyDown(int key, bool shift, bool ctrl);
+    // A Shift+key shortcut is about to run. A one-byte selection that the
+    // press of Shift alone began, before that key, is withdrawn: the Shift
+    // only began the shortcut, which then acts as its Ctrl twin would.
+    void OnShiftShortcut();
     void OnChar(unsigned int nChar);
     void OnVScroll(ScrollCode code, int pos);
     void OnLButtonDown(bool shift, QPoint point);
@@ -94,6 +101,14 @@ public:
     // False, with nothing changed, when the document is read-only or, with
     // `record` set, there is no memory for the copy of the bytes to go.
     bool DeleteData(std::int32_t offset, std::int32_t count, bool record);
+    enum class EditStatus { Done, Refused, TooLarge };
+    // Puts newCount zero bytes in the place of the count bytes at offset, in
+    // one move of the bytes after them, recorded as DeleteData and then
+    // InsertData record it. All or nothing: Refused, with nothing changed,
+    // when the document is read-only or there is no memory for the block or
+    // for the copy of the bytes to go; TooLarge when the size would pass the
+    // largest. REQUIRES: offset + count <= size, newCount >= 0.
+    EditStatus ReplaceData(std::int32_t offset, std::int32_t count, std::int32_t newCount);
     // Records a change about to be made at the caret. UNDO_DELETE and
     // UNDO_BLOCK copy `length` bytes from the caret: 1 when there is no memory
     // for that or the run passes the end (no record is made), else 0.
@@ -134,6 +149,8 @@ public:
     int m_nCharWidth = 0;
     int m_nBytesPerLine = 0;
     std::int32_t m_lAnchor = -1;
+    // Where Shift pressed alone began the selection, until another key or a click; else -1.
+    std::int32_t m_lShiftAlone = -1;
     int m_nScrollScale = 1;
     QRect m_rectClient;
     QFont m_hFont;
@@ -186,16 +203,20 @@ private:
     std::int32_t SearchPastCaret(const BYTEPATTERN& pattern, int direction, int ignoreCase);
     void SelectMatch(std::int32_t d, std::int32_t n);
     // Replaces the find pattern's length of bytes at the caret by the
-    // replacement and selects it. False when it could not: too few bytes
-    // left, or no memory (a deletion may then have been made).
-    bool ReplaceAtCaret();
+    // replacement and selects it. Anything but Done leaves all as it was:
+    // too few bytes left, no memory, or a size past the largest.
+    EditStatus ReplaceAtCaret();
     // The next match after the replacement just made, or -1.
     std::int32_t SearchAfterReplacement();
-    // Replace all one match at a time; true when a replacement was made.
-    bool ReplaceAllStepwise();
+    struct ReplaceAllResult {
+        bool replaced = false;  // at least one replacement was made
+        bool tooLarge = false;  // stopped before a replacement that would pass the largest size
+    };
+    // Replace all one match at a time.
+    ReplaceAllResult ReplaceAllStepwise();
     // Replace all in one pass with the same outcome; nullopt, with nothing
     // changed, when that pass cannot have the memory it needs.
-    std::optional<bool> ReplaceAllAtOnce();
+    std::optional<ReplaceAllResult> ReplaceAllAtOnce();
     // Lets the other views see the document pass through a smaller size.
     void NotifyThroughSize(std::int32_t smallest);
 
@@ -208,11 +229,11 @@ private:
     void AppendUndo(UNDOREC rec);
     void AfterChange(std::int32_t offset, bool record);
     void StepHistory(bool undo);
-    // Whether every change made through the document's other views is undone.
-    bool OtherViewsClean() const;
-    void HandOverHistory();
-    // Puts the selection on the clipboard; without memory for the block, nothing.
-    void CopySelection();
+    // Tells the user a command stopped before passing the largest size.
+    void ReportTooLarge();
+    // Puts the selection on the clipboard; false, with nothing done, when
+    // nothing is selected or there is no memory for the block.
+    bool CopySelection();
     // The selected run, kept within the document's bytes.
     std::optional<ByteRange> SelectionInData() const;
     // Asks the question before a change of the file's length: true for Yes.

@@ -17,7 +17,6 @@
 #include <QScrollBar>
 
 #include <algorithm>
-#include <limits>
 
 namespace {
 
@@ -59,6 +58,9 @@ void CCalvoraView::TakeDocumentSize()
 
 void CCalvoraView::AppendUndo(UNDOREC rec)
 {
+    ContentState& content = m_pDocument->Content();
+    rec.before = content.current;
+    rec.after = content.Changed();
     if (AppendRecord(m_undo, m_nUndo, std::move(rec)))
         m_bUndoLost = true;
 }
@@ -90,7 +92,8 @@ void CCalvoraView::AfterChange(std::int32_t offset, bool record)
         g_bNibblePending = false;
     TakeDocumentSize();
     update();
-    if (record)
+    // A recorded change moved the document's contents on already.
+    if (!record)
         m_pDocument->SetModifiedFlag();
     m_pDocument->UpdateAllViews(this, 0);
 }
@@ -126,31 +129,48 @@ bool CCalvoraView::DeleteData(std::int32_t offset, std::int32_t count, bool reco
     return true;
 }
 
-bool CCalvoraView::OtherViewsClean() const
+CCalvoraView::EditStatus CCalvoraView::ReplaceData(std::int32_t offset, std::int32_t count, std::int32_t newCount)
 {
-    return std::ranges::all_of(m_pDocument->Views(), [this](const CCalvoraView* v) {
-        return v == this || (v->m_nUndo == 0 && !v->m_bUndoLost);
-    });
+    const std::int32_t size = m_pDocument->m_lSize;
+    if (m_pDocument->m_bReadOnly)
+        return EditStatus::Refused;
+    if (!SizeFits(size, std::int64_t{newCount} - count))
+        return EditStatus::TooLarge;
+    auto removed = MakeRecordAt(offset, count, UNDO_DELETE);
+    if (!removed || !ReplaceBytes(Buffer(), offset, count, newCount, 0))
+        return EditStatus::Refused;
+    m_pDocument->JournalReplace(offset, count, newCount);
+    AppendUndo(std::move(*removed));
+    AppendUndo(*MakeRecordAt(offset, newCount, UNDO_INSERT));
+    // Every view passes through the size of the deletion, as if it had been made on its own.
+    m_lTop = ResizedTop(m_lTop, m_nBytesPerLine, m_nBytesPerLine, size - count);
+    NotifyThroughSize(size - count);
+    AfterChange(offset, true);
+    return EditStatus::Done;
 }
 
-void CCalvoraView::HandOverHistory()
+void CCalvoraView::ReportTooLarge()
 {
-    // The changes of a closing view can no longer be undone anywhere.
-    if (m_nUndo == 0 && !m_bUndoLost)
-        return;
-    for (CCalvoraView* v : m_pDocument->Views())
-        if (v != this)
-            v->m_bUndoLost = true;
+    ShowMessageBox({this,
+                    QStringLiteral("The file cannot grow past %1 bytes, the largest size the editor holds.\n"
+                                   "The command stopped before the change that would pass it.")
+                        .arg(MaxDocumentSize()),
+                    QString::fromLatin1(CCalvoraApp::kTitle), MbButtons::Ok, MbIcon::Exclamation});
 }
 
 void CCalvoraView::StepHistory(bool undo)
 {
     if ((undo ? m_nUndo : m_nRedo) == 0)
         return;
-    const StepOutcome step = undo ? ::StepHistory(m_undo, m_nUndo, m_redo, m_nRedo, Buffer())
-                                  : ::StepHistory(m_redo, m_nRedo, m_undo, m_nUndo, Buffer());
-    if (step.status == ApplyStatus::NoMemory)
+    ContentState& content = m_pDocument->Content();
+    const StepOutcome step = undo ? ::StepHistory(m_undo, m_nUndo, m_redo, m_nRedo, Buffer(), content)
+                                  : ::StepHistory(m_redo, m_nRedo, m_undo, m_nUndo, Buffer(), content);
+    if (step.status == ApplyStatus::NoMemory) {
+        // The record waits for a later try; a size past the largest is worth a word.
+        if (step.kind == UNDO_DELETE && !SizeFits(m_pDocument->m_lSize, step.length))
+            ReportTooLarge();
         return;
+    }
     if (step.status == ApplyStatus::Stale) {
         // The change it described stays in the bytes.
         if (undo)
@@ -158,14 +178,8 @@ void CCalvoraView::StepHistory(bool undo)
         return;
     }
     m_pDocument->JournalRecordApplied(step.kind, step.offset, step.length);
-    if (undo) {
-        if (m_nUndo == 0 && !m_bUndoLost && OtherViewsClean())
-            m_pDocument->SetModifiedFlag(false);
-    } else {
-        m_pDocument->SetModifiedFlag();
-        if (step.dropped)
-            m_bUndoLost = true;
-    }
+    if (!undo && step.dropped)
+        m_bUndoLost = true;
     g_bNibblePending = false;
     if (step.kind == UNDO_INSERT || step.kind == UNDO_DELETE)
         TakeDocumentSize();
@@ -219,11 +233,11 @@ bool CCalvoraView::ConfirmLengthChange(int stringId)
     return ::ConfirmLengthChange(this, stringId == IDS_WARN_INSERT ? LengthChange::Insert : LengthChange::Delete);
 }
 
-void CCalvoraView::CopySelection()
+bool CCalvoraView::CopySelection()
 {
     const auto range = SelectionInData();
     if (!range || !m_pDocument->m_hData)
-        return;
+        return false;
     std::optional<MovableBlock> block;
     {
         MovableBlock::Lock lock(*m_pDocument->m_hData);
@@ -231,11 +245,12 @@ void CCalvoraView::CopySelection()
                                                     static_cast<std::size_t>(range->end - range->start)));
     }
     if (!block)
-        return;
+        return false;
     MovableBlock::Lock lock(*block);
     PutClipboardData(AfxGetApp()->m_cfBinaryData,
                      QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()),
                                 static_cast<qsizetype>(lock.Bytes().size())));
+    return true;
 }
 
 void CCalvoraView::OnEditCopy() { CopySelection(); }
@@ -247,9 +262,8 @@ void CCalvoraView::OnEditCut()
     if (m_pDocument->m_bReadOnly || m_lAnchor == -1)
         return;
     MoveCaretTo(m_lCaret);
-    CopySelection();
-    // The bytes go even when the clipboard could not take them.
-    if (ConfirmLengthChange(IDS_WARN_DELETE))
+    // Bytes the clipboard could not take stay where they are.
+    if (CopySelection() && ConfirmLengthChange(IDS_WARN_DELETE))
         OnDeleteKey();
 }
 
@@ -288,13 +302,29 @@ void CCalvoraView::OnEditPaste()
         bytes = text;
     }
     MoveCaretTo(m_lCaret);
-    // The pasted bytes take the selection's place, at the end of the data too.
-    if (m_lAnchor != -1)
-        DeleteSelection();
+    // The pasted bytes take the selection's place, at the end of the data
+    // too, or nothing changes at all.
     const auto n = static_cast<std::int32_t>(bytes.size());
-    const std::int32_t at = std::min(m_lCaret, m_pDocument->m_lSize);
-    if (!InsertData(at, n, 0, true))
+    const auto range = SelectionInData();
+    const std::int32_t at = range ? range->start : std::min(m_lCaret, m_pDocument->m_lSize);
+    const std::int32_t removed = range ? range->end - range->start : 0;
+    if (!SizeFits(m_pDocument->m_lSize, std::int64_t{n} - removed)) {
+        ReportTooLarge();
         return;
+    }
+    if (range) {
+        const std::int32_t caret = m_lCaret;
+        const std::int32_t anchor = m_lAnchor;
+        m_lCaret = at;
+        m_lAnchor = -1;
+        if (ReplaceData(at, removed, n) != EditStatus::Done) {
+            m_lCaret = caret;
+            m_lAnchor = anchor;
+            return;
+        }
+    } else if (!InsertData(at, n, 0, true)) {
+        return;
+    }
     {
         MovableBlock::Lock lock(*m_pDocument->m_hData);
         std::copy(bytes.begin(), bytes.end(), lock.Bytes().begin() + at);
@@ -336,7 +366,7 @@ void CCalvoraView::OnDeleteKey()
 void CCalvoraView::OnInsertBytes()
 {
     const std::int32_t size = m_pDocument->m_lSize;
-    CInsertBytesDlg dialog(std::numeric_limits<std::int32_t>::max() - size, this);
+    CInsertBytesDlg dialog(MaxDocumentSize() - size, this);
     MoveCaretTo(m_lCaret);
     if (RunModal(dialog) != QDialog::Accepted || !ConfirmLengthChange(IDS_WARN_INSERT))
         return;

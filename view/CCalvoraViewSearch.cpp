@@ -108,7 +108,7 @@ void CCalvoraView::OnReplaceNext()
         SelectMatch(d, g_replaceDlg.m_find.length);
 }
 
-bool CCalvoraView::ReplaceAtCaret()
+CCalvoraView::EditStatus CCalvoraView::ReplaceAtCaret()
 {
     const BYTEPATTERN& replace = g_replaceDlg.m_replace;
     const std::int32_t n = g_replaceDlg.m_find.length;
@@ -116,16 +116,13 @@ bool CCalvoraView::ReplaceAtCaret()
     const std::int32_t c = m_lCaret;
     // The caret may have been moved since the search: stay inside the data.
     if (n <= 0 || c > m_pDocument->m_lSize - n)
-        return false;
+        return EditStatus::Refused;
     if (n == r) {
-        // Without memory for the record the bytes are still replaced; that
-        // change then cannot be undone.
-        RecordUndo(n, UNDO_BLOCK);
-    } else if (!DeleteData(c, n, true)) {
-        return false;
-    } else if (!InsertData(c, r, 0, true)) {
-        m_lAnchor = -1;
-        return false;
+        // A replacement that could not be undone would make the history untrue.
+        if (RecordUndo(n, UNDO_BLOCK) != 0)
+            return EditStatus::Refused;
+    } else if (const EditStatus status = ReplaceData(c, n, r); status != EditStatus::Done) {
+        return status;
     }
     if (r > 0) {
         MovableBlock::Lock lock(*m_pDocument->m_hData);
@@ -135,7 +132,7 @@ bool CCalvoraView::ReplaceAtCaret()
     // An empty replacement at the end leaves nothing at c to anchor on.
     m_lAnchor = std::min(c, m_pDocument->m_lSize - 1);
     m_lCaret = c + r;
-    return true;
+    return EditStatus::Done;
 }
 
 std::int32_t CCalvoraView::SearchAfterReplacement()
@@ -151,14 +148,15 @@ void CCalvoraView::OnReplaceOne()
 {
     if (m_pDocument->m_bReadOnly)
         return;
-    const bool replaced = ReplaceAtCaret();
+    const EditStatus status = ReplaceAtCaret();
     update();
-    if (!replaced) {
+    if (status != EditStatus::Done) {
         KeepCaretOnData();
         PlaceCaret();
+        if (status == EditStatus::TooLarge)
+            ReportTooLarge();
         return;
     }
-    m_pDocument->SetModifiedFlag();
     m_pDocument->UpdateAllViews(this, 0);
     PlaceCaret();
     const std::int32_t d = SearchAfterReplacement();
@@ -175,36 +173,41 @@ void CCalvoraView::OnReplaceAll()
     if (m_pDocument->m_bReadOnly)
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    std::optional<bool> replacedAtOnce;
+    std::optional<ReplaceAllResult> atOnce;
     if (!g_bReplaceAllStepwise)
-        replacedAtOnce = ReplaceAllAtOnce();
-    const bool replaced = replacedAtOnce ? *replacedAtOnce : ReplaceAllStepwise();
+        atOnce = ReplaceAllAtOnce();
+    const ReplaceAllResult result = atOnce ? *atOnce : ReplaceAllStepwise();
     KeepCaretOnData();
     QGuiApplication::restoreOverrideCursor();
     update();
-    if (replaced) {
-        m_pDocument->SetModifiedFlag();
+    if (result.replaced)
         m_pDocument->UpdateAllViews(this, 0);
-    }
     PlaceCaret();
     OnReplaceClose();
+    if (result.tooLarge)
+        ReportTooLarge();
 }
 
-bool CCalvoraView::ReplaceAllStepwise()
+CCalvoraView::ReplaceAllResult CCalvoraView::ReplaceAllStepwise()
 {
-    bool replaced = false;
-    while (ReplaceAtCaret()) {
-        replaced = true;
+    ReplaceAllResult result;
+    for (;;) {
+        const EditStatus status = ReplaceAtCaret();
+        if (status != EditStatus::Done) {
+            result.tooLarge = status == EditStatus::TooLarge;
+            break;
+        }
+        result.replaced = true;
         const std::int32_t d = SearchAfterReplacement();
         if (d < 0)
             break;
         MoveCaretTo(d);
         m_lAnchor = d + g_replaceDlg.m_find.length - 1;
     }
-    return replaced;
+    return result;
 }
 
-std::optional<bool> CCalvoraView::ReplaceAllAtOnce()
+std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
 {
     const BYTEPATTERN& find = g_replaceDlg.m_find;
     const BYTEPATTERN& replace = g_replaceDlg.m_replace;
@@ -241,9 +244,12 @@ std::optional<bool> CCalvoraView::ReplaceAllAtOnce()
     if (!outcome)
         return std::nullopt;
     if (outcome->replacements == 0)
-        return false;
+        return ReplaceAllResult{false, outcome->stoppedAt >= 0};
     m_pDocument->JournalReplacements(starts, outcome->replacements, n,
                                      {replace.bytes, static_cast<std::size_t>(std::max(r, 0))});
+    // Records the history could not keep leave contents no record returns to.
+    if (outcome->recordsMade > static_cast<std::int64_t>(outcome->records.size()))
+        m_pDocument->Content().Changed();
     for (UNDOREC& rec : outcome->records)
         AppendUndo(std::move(rec));
     if (outcome->recordsMade > kHistorySize)
@@ -256,10 +262,16 @@ std::optional<bool> CCalvoraView::ReplaceAllAtOnce()
         NotifyThroughSize(std::min(sizeBefore - n, m_pDocument->m_lSize - r));
         TakeDocumentSize();
     }
+    if (outcome->stoppedAt >= 0) {
+        // The match that would pass the largest size stays selected, unreplaced.
+        MoveCaretTo(outcome->stoppedAt);
+        m_lAnchor = outcome->stoppedAt + n - 1;
+    } else {
+        m_lAnchor = std::min(outcome->last, m_pDocument->m_lSize - 1);
+        m_lCaret = outcome->last + r;
+    }
     SetScrollPos(m_lTop / m_nScrollScale);
-    m_lAnchor = std::min(outcome->last, m_pDocument->m_lSize - 1);
-    m_lCaret = outcome->last + r;
-    return true;
+    return ReplaceAllResult{true, outcome->stoppedAt >= 0};
 }
 
 void CCalvoraView::NotifyThroughSize(std::int32_t smallest)

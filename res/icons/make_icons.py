@@ -584,8 +584,17 @@ def program(size):
     s, n, line = scale_of(size)
     img = Image(size, size)
     page(img, n, 2 * s, 1 * s, 24 * s, 31 * s, 7 * s, line)
-    for t, y in [("4D", 4), ("5A 90", 10), ("00 03", 16), ("FF 00", 22)]:
-        text(img, t, 5 * s, y * s, "n", s)
+    rows = [("4D", 4), ("5A 90", 10), ("00 03", 16), ("FF 00", 22)]
+    if 16 < size < 32:
+        # Digits below a pixel per dot only blur: each byte becomes a dash
+        # of whole pixels, as in the 16-pixel picture.
+        for t, y in rows:
+            for j in range(len(t.split())):
+                x0, y0 = round((5 + 10 * j) * s), round((y + 1) * s)
+                fill(img, box(x0, y0, x0 + round(7 * s), y0 + 2), "n")
+    else:
+        for t, y in rows:
+            text(img, t, 5 * s, y * s, "n", s)
 
     # magnifier: the handle, then the rim and the glass over the page
     cx, cy, r = 19.0 * s, 19.0 * s, 8.5 * s
@@ -599,7 +608,10 @@ def program(size):
     gr -= line * 0.6 if size > 32 else 0
     fill(img, disc(cx, cy, gr), "c", n)
     # the byte under the glass, enlarged
-    text(img, "A", cx - 3 * s, cy - 5 * s, "n", 2 * s, clip=disc(cx, cy, gr))
+    if 16 < size < 32:
+        text(img, "A", round(cx - 1.5), round(cy - 2.5), "n", 1, clip=disc(cx, cy, gr))
+    else:
+        text(img, "A", cx - 3 * s, cy - 5 * s, "n", 2 * s, clip=disc(cx, cy, gr))
     # a glint on the glass, top left
     inner, outer = disc(cx, cy, gr - 1.6 * s), disc(cx, cy, gr - 0.6 * s)
     fill(img, lambda x, y: outer(x, y) and not inner(x, y)
@@ -615,6 +627,9 @@ def main():
     write_png("calvora-16.png", app16())
     write_png("document-32.png", document(32))
     write_png("calvora-32.png", program(32))
+    # the sizes of the desktop's icon theme that the three above leave out
+    for size in (22, 24, 48, 64, 128):
+        write_png("calvora-%d.png" % size, program(size))
     write_png("calvora-256.png", program(256))
 
 

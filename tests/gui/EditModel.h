@@ -26,6 +26,8 @@ struct Record {
     std::int32_t length = 0;
     std::uint8_t value = 0;
     Bytes saved;  // kDelete: the bytes removed; kBlock: the bytes overwritten
+    // The contents the change went between (see Document::state).
+    std::uint64_t before = 0, after = 0;
 };
 
 // Other: a key with no action of its own; Ctrl: the Ctrl key pressed on its own,
@@ -45,6 +47,8 @@ struct View {
     bool ascii = false;
     std::vector<Record> undo, redo;
     bool undoLost = false;
+    // Where Shift pressed on its own began the selection, until another key or a click.
+    std::int32_t shiftAlone = -1;
 
     std::int32_t Page() const { return wholeLines * bytesPerLine; }
     std::int32_t LastShown() const { return top + (wholeLines + 1) * bytesPerLine - 1; }
@@ -112,9 +116,12 @@ struct ReplaceState {
 class Document {
 public:
     Bytes bytes;
-    bool modified = false;
+    // A number for the contents: a new one at every change, the one before
+    // it again when a change is reverted from the contents it left.
+    std::uint64_t state = 0, lastState = 0, savedState = 0;
     bool pending = false;  // a first hex digit awaits its second, shared by all views
     std::int32_t pendingOffset = 0;
+    int pendingView = -1;  // the view that took the first digit
     std::vector<View> views;
     // What Paste would insert; nullopt when the clipboard's block lies about its count.
     std::optional<Bytes> clipboard;
@@ -122,6 +129,7 @@ public:
     ReplaceState replace;
 
     std::int32_t Size() const { return static_cast<std::int32_t>(bytes.size()); }
+    bool Modified() const { return state != savedState; }
     std::int32_t Last() const { return std::max(Size() - 1, 0); }
 
     // ---- keys and the mouse
@@ -135,11 +143,27 @@ public:
             w.anchor = w.caret;
     }
 
-    void KeyDown(int v, Key key, bool shift, bool ctrl)
+    // Other with Shift is the Shift key pressed on its own.
+    void KeyDown(int v, Key key, bool shift, bool ctrl) { OnKeyDown(v, key, shift, ctrl, key == Key::Other && shift); }
+
+    // A Shift+key shortcut withdraws the one byte that its Shift press alone selected.
+    void ShiftShortcut(int v)
+    {
+        View& w = views[v];
+        if (w.shiftAlone != -1 && w.anchor == w.shiftAlone && w.caret == w.shiftAlone)
+            w.anchor = -1;
+        w.shiftAlone = -1;
+    }
+
+    void OnKeyDown(int v, Key key, bool shift, bool ctrl, bool shiftAlone)
     {
         if (key == Key::Ctrl)
             return;
         View& w = views[v];
+        if (!shiftAlone)
+            w.shiftAlone = -1;
+        else if (w.anchor == -1)
+            w.shiftAlone = w.caret;
         ShiftSelects(w, shift);
         if (!w.InView(w.caret))
             MoveCaretTo(w, w.caret);
@@ -204,7 +228,7 @@ public:
     // A character typed with its key (which ends or extends the selection first).
     void Type(int v, char32_t c, std::optional<std::uint8_t> byte, bool shift)
     {
-        KeyDown(v, Key::Other, shift, false);
+        OnKeyDown(v, Key::Other, shift, false, false);
         if (byte)
             OnChar(v, c, *byte);
     }
@@ -230,6 +254,7 @@ public:
     void Click(int v, int row, int cell, bool shift)
     {
         View& w = views[v];
+        w.shiftAlone = -1;
         ShiftSelects(w, shift);
         std::tie(w.caret, w.ascii) = HitTest(w, row, cell);
     }
@@ -361,7 +386,6 @@ public:
             KeepOnData(w);
             return;
         }
-        modified = true;
         Notify(v);
         const std::int32_t d = SearchAfterReplacement(w);
         if (d >= 0)
@@ -373,17 +397,13 @@ public:
     void ReplaceAll(int v)
     {
         View& w = views[v];
-        bool replaced = false;
         while (ReplaceAtCaret(v)) {
-            replaced = true;
             const std::int32_t d = SearchAfterReplacement(w);
             if (d < 0)
                 break;
             SelectMatch(w, d);
         }
         KeepOnData(w);
-        if (replaced)
-            modified = true;
     }
 
 private:
@@ -468,18 +488,21 @@ private:
         const std::uint8_t old = at;
         bool advance = false;
         if (w.ascii) {
-            Append(w.undo, Record{kByte, w.caret, 0, old, {}}, &w.undoLost);
+            Change(w, Record{kByte, w.caret, 0, old, {}});
             at = byte;
-            modified = true;
             advance = true;
         } else if (const int d = HexDigit(c); d != -1) {
-            if (!pending)
-                Append(w.undo, Record{kByte, w.caret, 0, old, {}}, &w.undoLost);
+            // The second digit joins the first one's record while nothing came between.
+            Record* first = pending && pendingView == v && !w.undo.empty() ? &w.undo.back() : nullptr;
+            if (first && first->kind == kByte && first->offset == w.caret && first->after == state)
+                first->after = state = ++lastState;
+            else
+                Change(w, Record{kByte, w.caret, 0, old, {}});
             at = static_cast<std::uint8_t>((old * 16 + d) & 0xFF);
-            modified = true;
             if (!pending) {
                 pending = true;
                 pendingOffset = w.caret;
+                pendingView = v;
             } else {
                 pending = false;
                 advance = true;
@@ -502,6 +525,14 @@ private:
                 *lost = true;
         }
         history.push_back(std::move(rec));
+    }
+
+    // A change made through w: new contents, and its record.
+    void Change(View& w, Record rec)
+    {
+        rec.before = state;
+        rec.after = state = ++lastState;
+        Append(w.undo, std::move(rec), &w.undoLost);
     }
 
     // A change at `offset` moves the byte a pending digit was typed into.
@@ -527,15 +558,13 @@ private:
     void InsertData(int v, std::int32_t offset, const Bytes& run)
     {
         bytes.insert(bytes.begin() + offset, run.begin(), run.end());
-        View& w = views[v];
-        Append(w.undo, Record{kInsert, offset, static_cast<std::int32_t>(run.size()), 0, {}}, &w.undoLost);
+        Change(views[v], Record{kInsert, offset, static_cast<std::int32_t>(run.size()), 0, {}});
         Changed(v, offset);
     }
 
     void DeleteData(int v, std::int32_t offset, std::int32_t count)
     {
-        View& w = views[v];
-        Append(w.undo, Record{kDelete, offset, count, 0, Cut(offset, count)}, &w.undoLost);
+        Change(views[v], Record{kDelete, offset, count, 0, Cut(offset, count)});
         Changed(v, offset);
     }
 
@@ -544,7 +573,6 @@ private:
         Moved(offset);
         views[v].dataSize = Size();
         KeepTopOnData(views[v]);
-        modified = true;
         Notify(v);
     }
 
@@ -615,16 +643,11 @@ private:
             std::copy(r.saved.begin(), r.saved.end(), bytes.begin() + r.offset);
             break;
         }
+        // Exact only from the contents the change left; after other changes, new contents.
+        reverse.before = state;
+        state = r.after == state ? r.before : ++lastState;
+        reverse.after = state;
         Append(to, std::move(reverse), undo ? nullptr : &w.undoLost);
-        if (undo) {
-            // Not modified only when no view holds a change since the file was read.
-            const bool clean = std::all_of(views.begin(), views.end(),
-                                           [](const View& o) { return o.undo.empty() && !o.undoLost; });
-            if (clean)
-                modified = false;
-        } else {
-            modified = true;
-        }
         pending = false;
         w.dataSize = Size();
         KeepTopOnData(w);
@@ -654,7 +677,7 @@ private:
         if (n == 0 || c > Size() - n)
             return false;
         if (n == r) {
-            Append(w.undo, Record{kBlock, c, n, 0, Bytes(bytes.begin() + c, bytes.begin() + c + n)}, &w.undoLost);
+            Change(w, Record{kBlock, c, n, 0, Bytes(bytes.begin() + c, bytes.begin() + c + n)});
             std::copy(replace.replace.begin(), replace.replace.end(), bytes.begin() + c);
         } else {
             DeleteData(v, c, n);

@@ -10,11 +10,14 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <utility>
 
 namespace {
 
@@ -29,6 +32,20 @@ int Press(QDialog& dialog, const QString& button)
         }
     ADD_FAILURE() << "no button " << button.toStdString();
     return QDialog::Rejected;
+}
+
+// The boldest style of a family that this machine has, italic where it has
+// one: the chooser offers installed styles only.
+QFont BoldestInstalledStyle(const QString& family, int points)
+{
+    QFont best;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        const QFont face = QFontDatabase::font(family, style, points);
+        if (best.family() != family ||
+            std::pair(face.weight(), face.italic()) > std::pair(best.weight(), best.italic()))
+            best = face;
+    }
+    return best;
 }
 
 } // namespace
@@ -170,10 +187,8 @@ TEST_F(Options, BoxesApplyOnOkOnlyAndLastAfterARestart)
 TEST_F(Options, ChosenFontAppliesAtOnceEvenWhenTheDialogIsCancelled)
 {
     Start();
-    QFont chosen("DejaVu Sans Mono");
-    chosen.setPointSize(15);
-    chosen.setBold(true);
-    chosen.setItalic(true);
+    const QFont chosen = BoldestInstalledStyle("DejaVu Sans Mono", 15);
+    ASSERT_GE(chosen.weight(), QFont::Bold) << "the set-up installs a bold fixed-pitch face";
     RunOptions([&](QDialog& dialog) {
         Box(dialog, "warnDelete")->setChecked(false);
         m_nextDialog = [&](QDialog& chooser) {
@@ -192,16 +207,16 @@ TEST_F(Options, ChosenFontAppliesAtOnceEvenWhenTheDialogIsCancelled)
     EXPECT_EQ(m_app->m_strFontName, "DejaVu Sans Mono");
     const int pixels = QFontInfo(chosen).pixelSize();
     EXPECT_EQ(m_app->m_nFontHeight, -pixels);
-    EXPECT_EQ(m_app->m_nFontWeight, 700);
+    EXPECT_EQ(m_app->m_nFontWeight, chosen.weight());
     EXPECT_EQ(m_app->m_nFontFamily, 0x31);
     ASSERT_TRUE(m_app->m_hDefaultFont);
-    EXPECT_TRUE(m_app->m_hDefaultFont->italic()) << "the default font object keeps the chosen style";
+    EXPECT_EQ(m_app->m_hDefaultFont->italic(), chosen.italic()) << "the default font object keeps the chosen style";
 
     Restart({MakeFile("new.bin", "new")});
     const QFont font = ActiveView()->m_hFont;
     EXPECT_EQ(QFontInfo(font).family(), "DejaVu Sans Mono");
     EXPECT_EQ(QFontInfo(font).pixelSize(), pixels);
-    EXPECT_EQ(font.weight(), QFont::Bold);
+    EXPECT_EQ(font.weight(), chosen.weight());
     EXPECT_FALSE(font.italic()) << "a new window's font is made from the five values";
 }
 

@@ -14,6 +14,8 @@
 #include <QFileDialog>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Types characters into the active view, as the keyboard does.
@@ -40,22 +42,28 @@ protected:
     CCalvoraDoc* m_doc = nullptr;
 };
 
-TEST_F(Document, SaveWritesTheBytesAndTheBackupOnlyOnce)
+TEST_F(Document, SaveWritesTheBytesAndBacksUpThePreviousFileOnlyOnce)
 {
     OpenOne("\x4F\x01\x02\x03");
+    const auto inode = [](const QString& path) {
+        struct stat st {};
+        return stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+    };
+    const ino_t before = inode(m_path);
     EXPECT_FALSE(Save()) << "Save is disabled until something changes";
     Type(ActiveView(), "12");
     ASSERT_TRUE(m_doc->IsModified());
     ASSERT_TRUE(Save());
     EXPECT_EQ(ReadFile(m_path), QByteArray("\x12\x01\x02\x03"));
     const QString backup = Path("REPORT.BAK");
-    EXPECT_EQ(ReadFile(backup), QByteArray("\x12\x01\x02\x03")) << "the backup holds the bytes being saved";
+    EXPECT_EQ(ReadFile(backup), QByteArray("\x4F\x01\x02\x03")) << "the backup holds the file as it was";
+    EXPECT_EQ(inode(backup), before) << "the old file itself, not a copy";
     EXPECT_FALSE(m_doc->IsModified());
 
     Type(ActiveView(), "AB");
     ASSERT_TRUE(Save());
     EXPECT_EQ(ReadFile(m_path), QByteArray("\x12\xAB\x02\x03"));
-    EXPECT_EQ(ReadFile(backup), QByteArray("\x12\x01\x02\x03")) << "no second backup";
+    EXPECT_EQ(ReadFile(backup), QByteArray("\x4F\x01\x02\x03")) << "no second backup";
     EXPECT_TRUE(m_boxes.empty());
 }
 

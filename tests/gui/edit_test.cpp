@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMdiArea>
 #include <QStatusBar>
 #include <QDialog>
 #include <QLineEdit>
@@ -53,6 +54,47 @@ protected:
         view->m_lCaret = caret;
     }
     static QByteArray Clip() { return QApplication::clipboard()->mimeData()->data("Binary Data"); }
+    static void SetClip(const QByteArray& bytes)
+    {
+        auto* mime = new QMimeData;
+        QByteArray count(4, 0);
+        for (int i = 0; i < 4; ++i)
+            count[i] = static_cast<char>(bytes.size() >> (8 * i));
+        mime->setData("Binary Data", count + bytes);
+        QApplication::clipboard()->setMimeData(mime);
+    }
+    // A second window on the document; its view.
+    CCalvoraView* NewWindow()
+    {
+        m_app->m_pMainWnd->OnWindowNew();
+        Pump();
+        return ActiveView();
+    }
+    // Puts the keyboard in a view as a click on its window would.
+    void Focus(CCalvoraView* view)
+    {
+        QApplication::setActiveWindow(m_app->m_pMainWnd);
+        m_app->m_pMainWnd->MdiArea()->setActiveSubWindow(CHexFrame::FrameOf(view));
+        view->setFocus();
+        Pump();
+    }
+    // Hex digits as typed, or a Ctrl shortcut written "^Z".
+    static void Press(CCalvoraView* view, const char* keys)
+    {
+        if (keys[0] == '^')
+            QTest::keyClick(view, static_cast<Qt::Key>(keys[1]), Qt::ControlModifier);
+        else
+            QTest::keyClicks(view, keys);
+    }
+    void Restart()
+    {
+        if (m_app) {
+            m_answers.assign(8, MbResult::No);
+            Exit();
+        }
+        m_boxes.clear();
+        m_answers.clear();
+    }
     // Answers the next count dialog with `text`, pressing OK until it closes or `tries` run out.
     void AnswerCount(const QString& text)
     {
@@ -128,15 +170,194 @@ TEST_F(Edit, AfterAHundredAndOneChangesUndoingAllLeavesTheDocumentModified)
     EXPECT_TRUE(m_doc->IsModified());
 }
 
-TEST_F(Edit, UndoAfterASaveLeavesTheDocumentUnmodified)
+// The document is unmodified exactly when its bytes are those last loaded or
+// saved, whichever views made and undid the changes in between.
+TEST_F(Edit, UndoAndRedoAcrossTheSavePointSetAndClearModified)
 {
-    CCalvoraView* view = Open("abc");
-    Type(view, "41");
-    ASSERT_TRUE(Run(ID_FILE_SAVE));
-    ASSERT_TRUE(Run(ID_EDIT_UNDO));
-    EXPECT_EQ(Bytes(), QByteArray("abc"));
+    struct Step {
+        int view;  // 0, or 1 for a second window on the document
+        const char* keys;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+        bool modified;
+    };
+    const std::string hundredAndOne(202, '0');
+    const Case cases[] = {
+        {"save then undo", {{0, "ff"}, {0, "^S"}, {0, "^Z"}}, true},
+        {"save, undo and redo back", {{0, "ff"}, {0, "^S"}, {0, "^Z"}, {0, "^A"}}, false},
+        {"undo past the save and redo back to it",
+         {{0, "1122"}, {0, "^S"}, {0, "^Z"}, {0, "^Z"}, {0, "^A"}, {0, "^A"}}, false},
+        {"redo past the save", {{0, "1122"}, {0, "^Z"}, {0, "^S"}, {0, "^A"}}, true},
+        {"undo back to the load", {{0, "1122"}, {0, "^Z"}, {0, "^Z"}}, false},
+        {"undo of 100 after 101 changes", {{0, hundredAndOne.c_str()}, {0, "^Z"}}, true},
+        {"save after the oldest record was dropped, undo and redo",
+         {{0, hundredAndOne.c_str()}, {0, "^S"}, {0, "^Z"}, {0, "^A"}}, false},
+        {"a change in another view", {{0, "ff"}, {0, "^S"}, {1, "ee"}}, true},
+        {"two views undone newest first", {{0, "ff"}, {1, "ee"}, {1, "^Z"}, {0, "^Z"}}, false},
+        // Both views stand where the file was loaded, but byte 0 holds the first view's FF.
+        {"two views undone oldest first", {{0, "ff"}, {1, "ee"}, {0, "^Z"}, {1, "^Z"}}, true},
+        {"two views, a save, undo and redo in one", {{0, "ff"}, {1, "ee"}, {0, "^S"}, {1, "^Z"}, {1, "^A"}}, false},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        CCalvoraView* views[2] = {Open(QByteArray(128, 'x')), nullptr};
+        Settings(false, false);
+        views[1] = NewWindow();
+        for (const Step& step : c.steps) {
+            Focus(views[step.view]);
+            Press(views[step.view], step.keys);
+        }
+        EXPECT_EQ(m_doc->IsModified(), c.modified) << c.name;
+        EXPECT_EQ(Enabled(ID_FILE_SAVE), c.modified) << c.name;
+        m_answers = {MbResult::Cancel};
+        EXPECT_EQ(m_doc->SaveModified(), !c.modified) << c.name << ": closing asks while modified";
+    }
+    // What the window shows after Save and Undo is not what the file holds, and the close asks.
+    EXPECT_EQ(ReadFile(m_path).left(1), QByteArray("\xEE"));
+}
+
+// A Shift press that only begins a Shift+key shortcut selects nothing the
+// shortcut then takes: each acts as its Ctrl twin.
+TEST_F(Edit, ShiftShortcutsActAsTheirCtrlTwins)
+{
+    struct Case {
+        const char* name;
+        int selectRight;  // Shift+Right presses first
+        Qt::Key key;
+        Qt::KeyboardModifier modifier;
+        QByteArray bytes, clipboard;
+    };
+    const Case cases[] = {
+        {"Ctrl+V inserts", 0, Qt::Key_V, Qt::ControlModifier, "XYHello world", "XY"},
+        {"Shift+Ins inserts", 0, Qt::Key_Insert, Qt::ShiftModifier, "XYHello world", "XY"},
+        {"Ctrl+V over a selection", 2, Qt::Key_V, Qt::ControlModifier, "XYllo world", "XY"},
+        {"Shift+Ins over a selection", 2, Qt::Key_Insert, Qt::ShiftModifier, "XYllo world", "XY"},
+        {"Ctrl+X with nothing selected", 0, Qt::Key_X, Qt::ControlModifier, "Hello world", "XY"},
+        {"Shift+Del with nothing selected", 0, Qt::Key_Delete, Qt::ShiftModifier, "Hello world", "XY"},
+        {"Ctrl+X of a selection", 2, Qt::Key_X, Qt::ControlModifier, "llo world", "He"},
+        {"Shift+Del of a selection", 2, Qt::Key_Delete, Qt::ShiftModifier, "llo world", "He"},
+    };
+    CCalvoraView* view = Open("Hello world");
+    Settings(false, false);
+    Focus(view);
+    for (const Case& c : cases) {
+        SetClip("XY");
+        Select(view, -1, 0);
+        for (int i = 0; i < c.selectRight; ++i)
+            QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClick(view, c.key, c.modifier);
+        EXPECT_EQ(Bytes(), c.bytes) << c.name;
+        EXPECT_EQ(Clip(), QByteArray(1, static_cast<char>(c.clipboard.size())) + QByteArray(3, 0) + c.clipboard)
+            << c.name;
+        while (view->m_nUndo > 0)
+            Run(ID_EDIT_UNDO);
+        ASSERT_EQ(Bytes(), QByteArray("Hello world")) << c.name;
+    }
+    // Shift on its own still selects the caret's byte, and Shift+Right then selects from there.
+    SetClip("XY");
+    Select(view, -1, 3);
+    QTest::keyPress(view, Qt::Key_Shift);
+    EXPECT_EQ(view->m_lAnchor, 3);
+    QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(view, Qt::Key_Insert, Qt::ShiftModifier);
+    EXPECT_EQ(Bytes(), QByteArray("HelXYo world")) << "a selection the Shift made with a key stays";
+}
+
+// The second digit of a byte, typed elsewhere, is recorded where it is typed;
+// a digit pending in one document never completes a byte of another.
+TEST_F(Edit, APendingDigitCompletesNoByteOfAnotherDocumentUnrecorded)
+{
+    CCalvoraView* a = Open("0123456789");
+    CCalvoraView* a2 = NewWindow();
+    m_app->OpenDocumentFile(MakeFile("b.bin", "abcdefghij"));
+    Pump();
+    CCalvoraView* b = ActiveView();
+    CCalvoraDoc* docB = b->GetDocument();
+    ASSERT_NE(docB, m_doc);
+
+    // Two windows on one document share the digit; each records its own change.
+    Focus(a);
+    a->MoveCaretTo(5);
+    Press(a, "1");
+    Focus(a2);
+    a2->MoveCaretTo(5);
+    Press(a2, "3");
+    EXPECT_EQ(Bytes()[5], '\x13');
+    EXPECT_EQ(a2->m_lCaret, 6) << "the second digit moves on";
+    EXPECT_EQ(a2->m_nUndo, 1);
+    Run(ID_EDIT_UNDO);
+    EXPECT_EQ(Bytes()[5], '\x51');
+    EXPECT_TRUE(m_doc->IsModified());
+    Focus(a);
+    Run(ID_EDIT_UNDO);
+    EXPECT_EQ(Bytes(), QByteArray("0123456789"));
     EXPECT_FALSE(m_doc->IsModified());
-    EXPECT_EQ(ReadFile(m_path), QByteArray("Abc"));
+
+    Press(a, "1");
+    Focus(b);
+    b->MoveCaretTo(5);
+    Press(b, "2");
+    EXPECT_EQ(b->m_lCaret, 5) << "a first digit in the other document";
+    EXPECT_EQ(b->m_nUndo, 1);
+    EXPECT_TRUE(docB->IsModified());
+    Run(ID_EDIT_UNDO);
+    EXPECT_FALSE(docB->IsModified());
+    EXPECT_EQ(Bytes()[5], '\x51') << "the first document keeps its half-typed byte";
+}
+
+// Paste over a selection is one change of the block: it fits whole, or
+// nothing changes and the user is told once.
+TEST_F(Edit, PastePastTheLargestSizeChangesNothing)
+{
+    CCalvoraView* view = Open("abcdef");
+    Settings(false, false);
+    Focus(view);
+    const std::int32_t largest = MaxDocumentSize();
+    SetMaxDocumentSize(8);
+    SetClip("12345");
+    Select(view, 1, 4);
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Bytes(), QByteArray("a12345ef")) << "five bytes over three reach the largest size";
+    Run(ID_EDIT_UNDO);
+    Run(ID_EDIT_UNDO);
+    SetClip("123456");
+    Select(view, 1, 4);
+    QTest::keyClick(view, Qt::Key_Insert, Qt::ShiftModifier);
+    SetMaxDocumentSize(largest);
+    EXPECT_EQ(Bytes(), QByteArray("abcdef"));
+    EXPECT_EQ(view->m_lAnchor, 1) << "the selection stays";
+    EXPECT_EQ(view->m_lCaret, 4);
+    EXPECT_EQ(view->m_nRedo, 2) << "no record made";
+    EXPECT_FALSE(m_doc->IsModified());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(m_boxes[0].text.startsWith("The file cannot grow past 8 bytes")) << m_boxes[0].text.toStdString();
+
+    // Undoing a deletion puts its bytes back only while they fit.
+    Select(view, 0, 3);
+    QTest::keyClick(view, Qt::Key_Delete);
+    SetMaxDocumentSize(5);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    SetMaxDocumentSize(largest);
+    EXPECT_EQ(Bytes(), QByteArray("def"));
+    EXPECT_EQ(m_boxes.size(), 2u);
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Bytes(), QByteArray("abcdef")) << "the record waited for a later try";
+}
+
+TEST_F(Edit, CutWithoutMemoryForTheClipboardKeepsTheBytes)
+{
+    CCalvoraView* view = Open("abcdef");
+    Settings(false, false);
+    SetClip("XY");
+    Select(view, 1, 4);
+    // Room for the record of the three bytes, not for the clipboard's block of seven.
+    MovableBlock::SetAllocationLimit(10);
+    ASSERT_TRUE(Run(ID_EDIT_CUT));
+    MovableBlock::SetAllocationLimit(std::nullopt);
+    EXPECT_EQ(Bytes(), QByteArray("abcdef")) << "bytes the clipboard could not take stay";
+    EXPECT_EQ(Clip(), QByteArray("\x02\0\0\0" "XY", 6));
 }
 
 TEST_F(Edit, DeletionIsRefusedWhenItsBytesCannotBeKept)

@@ -68,7 +68,11 @@ enum class Act {
     ReplaceAll,
     ReplaceNext,
     Save,
+    Shortcut,     // a: Shortcut (Shift+Ins, Shift+Del, Shift+Backspace, Shift+F6), b: the answer to the warning
 };
+
+// The Shift+key shortcuts, pressed as a user does: Shift first.
+enum class Shortcut { Paste, Cut, Redo, PrevPane };
 
 struct Action {
     Act act;
@@ -84,7 +88,8 @@ using enum model::Key;
 
 const char* const kActNames[] = {"Key", "Type", "Click", "Drag", "Scroll", "Undo", "Redo", "Copy", "Cut", "Paste",
                                  "DeleteKey", "InsertBytes", "DeleteBytes", "ClipBinary", "ClipRaw",
-                                 "ClipText", "Replace", "ReplaceOne", "ReplaceAll", "ReplaceNext", "Save"};
+                                 "ClipText", "Replace", "ReplaceOne", "ReplaceAll", "ReplaceNext", "Save",
+                                 "Shortcut"};
 
 std::string Quoted(const std::string& s)
 {
@@ -454,11 +459,30 @@ protected:
             main->ExecuteCommand(ID_REPLACE_NEXT);
             m_model.ReplaceNext(v);
             break;
+        case Act::Shortcut: {
+            static const Qt::Key kKeys[] = {Qt::Key_Insert, Qt::Key_Delete, Qt::Key_Backspace, Qt::Key_F6};
+            const auto shortcut = static_cast<Shortcut>(x.a);
+            m_answers = {yes ? MbResult::Yes : MbResult::No};
+            // Shortcuts reach only the active window; an open bar may be it.
+            QApplication::setActiveWindow(main);
+            view->setFocus();
+            QTest::keyClick(view, kKeys[x.a], Qt::ShiftModifier);
+            m_model.KeyDown(v, Other, true, false);
+            m_model.ShiftShortcut(v);
+            if (shortcut == Shortcut::Paste)
+                m_model.Paste(v, yes);
+            else if (shortcut == Shortcut::Cut)
+                m_model.Cut(v, yes);
+            else if (shortcut == Shortcut::Redo)
+                m_model.Redo(v);
+            break;
+        }
         case Act::Save: {
             // Enabled only while modified: after Undo past a save the file keeps what was saved.
             main->ExecuteCommand(ID_FILE_SAVE);
-            if (!std::exchange(m_model.modified, false))
+            if (!m_model.Modified())
                 break;
+            m_model.savedState = m_model.state;
             const QByteArray saved = ReadFile(Path("random.bin"));
             if (!std::equal(saved.begin(), saved.end(), m_model.bytes.begin(), m_model.bytes.end(),
                             [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }))
@@ -491,8 +515,8 @@ protected:
                 out << "bytes differ from offset " << (diff.first - bytes.begin()) << "; ";
             }
         }
-        if (m_doc->IsModified() != m.modified)
-            out << "modified " << m_doc->IsModified() << ", model " << m.modified << "; ";
+        if (m_doc->IsModified() != m.Modified())
+            out << "modified " << m_doc->IsModified() << ", model " << m.Modified() << "; ";
         if (g_bNibblePending != m.pending || (m.pending && g_lNibbleOffset != m.pendingOffset))
             out << "pending digit " << g_bNibblePending << " at " << g_lNibbleOffset << ", model " << m.pending
                 << " at " << m.pendingOffset << "; ";
@@ -647,8 +671,12 @@ protected:
             x.act = Act::ReplaceOne;
         } else if (roll < 99) {
             x.act = Act::ReplaceAll;
-        } else if (chance(85)) {
+        } else if (chance(40)) {
             x.act = Act::ReplaceNext;
+        } else if (chance(67)) {
+            x.act = Act::Shortcut;
+            x.a = pick(4);
+            x.b = chance(85);
         } else {
             x.act = Act::Save;
         }
@@ -711,6 +739,13 @@ const Regression kRegressions[] = {
     {"DeleteKeyWithoutASelectionLeavesTheCaret", "ABCD",
      {{Act::Key, 0, K(End), kCtrl}, {Act::ClipBinary, 0, 0, 0, 0, 0, "xy"}, {Act::Key, 0, K(Right)},
       {Act::Key, 0, K(Left), kShift}, {Act::Paste, 0, 0, 1}, {Act::Key, 0, K(Down)}, {Act::DeleteKey, 0}}},
+    {"ShiftInsertWithNothingSelectedInserts", "ABCD",
+     {{Act::ClipBinary, 0, 0, 0, 0, 0, "xy"}, {Act::Key, 0, K(Right)}, {Act::Shortcut, 0, 0, 1}}},
+    {"UndoPastASaveMarksTheDocumentModified", "ABCD",
+     {{Act::Type, 0, 'f'}, {Act::Type, 0, 'f'}, {Act::Save, 0}, {Act::Undo, 0}, {Act::Save, 0}, {Act::Redo, 0}}},
+    {"UndoingUnderAnotherViewsChangeKeepsTheDocumentModified", "ABCD",
+     {{Act::Type, 0, 'f'}, {Act::Type, 0, 'f'}, {Act::Type, 2, '1'}, {Act::Type, 2, '2'}, {Act::Undo, 0},
+      {Act::Undo, 2}}},
 };
 
 std::uint64_t EnvNumber(const char* name, std::uint64_t fallback)

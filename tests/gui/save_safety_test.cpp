@@ -6,10 +6,15 @@
 #include "view/CCalvoraView.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -25,10 +30,10 @@ struct stat LStat(const QString& path)
 
 class SaveSafety : public AppTest {
 protected:
-    // Opens name (made with bytes unless it exists), changes its first byte to 0x11 and saves.
-    bool OpenChangeAndSave(const QString& name, const QByteArray& bytes = "abcd")
+    // Opens name (made with bytes unless it exists) and changes its first byte to 0x11.
+    bool OpenAndChange(const QString& name, const QByteArray& bytes = "abcd")
     {
-        const QString path = QFile::exists(Path(name)) ? Path(name) : MakeFile(name, bytes);
+        const QString path = QFileInfo::exists(Path(name)) ? Path(name) : MakeFile(name, bytes);
         if (!m_app)
             Start();
         m_doc = m_app->OpenDocumentFile(path);
@@ -36,7 +41,18 @@ protected:
             return false;
         ActiveView()->OnChar('1');
         ActiveView()->OnChar('1');
-        return m_app->m_pMainWnd->ExecuteCommand(ID_FILE_SAVE) && !m_doc->IsModified();
+        return m_doc->IsModified();
+    }
+    // The same, then Save.
+    bool OpenChangeAndSave(const QString& name, const QByteArray& bytes = "abcd")
+    {
+        return OpenAndChange(name, bytes) && m_app->m_pMainWnd->ExecuteCommand(ID_FILE_SAVE)
+               && !m_doc->IsModified();
+    }
+    QStringList FolderEntries(const QString& folder = {}) const
+    {
+        return QDir(Path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                            QDir::Name);
     }
     void SaveAs(const QString& path)
     {
@@ -62,25 +78,179 @@ TEST_F(SaveSafety, BackupReplacesAPlantedLinkAndIsNoMoreReadableThanTheFile)
     const struct stat backup = LStat(Path("REPORT.BAK"));
     EXPECT_TRUE(S_ISREG(backup.st_mode)) << "the link itself was replaced";
     EXPECT_EQ(backup.st_mode & 07777, 0600u);
-    EXPECT_EQ(ReadFile(Path("REPORT.BAK")), QByteArray("\x11" "bcd"));
+    EXPECT_EQ(ReadFile(Path("REPORT.BAK")), QByteArray("abcd"));
     EXPECT_EQ(LStat(Path("report.bin")).st_mode & 07777, 0600u);
 }
 
-TEST_F(SaveSafety, SaveThatCannotCreateItsTargetWritesNoBackupAndKeepsTheFlag)
+TEST_F(SaveSafety, SaveThatFailsBeforeReplacingTheFileMakesNoBackupAndKeepsTheFlag)
 {
     MakeFile("report.bin", "abcd");
     Start({Path("report.bin")});
     m_doc = m_app->Documents()[0];
     ActiveView()->OnChar('2');
+    ActiveView()->OnChar('2');
     SaveAs(Path("missing/new.bin"));
     ASSERT_EQ(m_boxes.size(), 1u);
     EXPECT_TRUE(m_boxes[0].text.contains("does not exist")) << m_boxes[0].text.toStdString();
+
+    FailNextWholeFileWrites(1);
+    m_app->m_pMainWnd->ExecuteCommand(ID_FILE_SAVE);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_TRUE(m_boxes[1].text.contains("No space left")) << m_boxes[1].text.toStdString();
     EXPECT_FALSE(QFile::exists(Path("REPORT.BAK")));
+    EXPECT_EQ(LStat(Path("report.bin")).st_nlink, 1u) << "no link to the old file left behind";
     EXPECT_FALSE(m_doc->m_bBackupDone);
     EXPECT_TRUE(m_doc->IsModified());
 
     ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_SAVE));
-    EXPECT_EQ(ReadFile(Path("REPORT.BAK")), ReadFile(Path("report.bin"))) << "the next good save makes it";
+    EXPECT_EQ(ReadFile(Path("REPORT.BAK")), QByteArray("abcd")) << "the next good save makes it";
+}
+
+TEST_F(SaveSafety, BackupIsOfTheFileTheSaveReplaces)
+{
+    // Save As under a new name replaces no file: nothing to back up, and the
+    // document has had its one backup step.
+    ASSERT_TRUE(OpenAndChange("a.bin"));
+    SaveAs(Path("new.bin"));
+    EXPECT_EQ(ReadFile(Path("new.bin")), QByteArray("\x11" "bcd"));
+    EXPECT_TRUE(m_doc->m_bBackupDone);
+
+    // Save As onto another file keeps that file's old bytes, under its name.
+    MakeFile("taken.bin", "old taken");
+    ASSERT_TRUE(OpenAndChange("b.bin"));
+    SaveAs(Path("taken.bin"));
+    EXPECT_EQ(ReadFile(Path("TAKEN.BAK")), QByteArray("old taken"));
+    EXPECT_EQ(FolderEntries(), (QStringList{"TAKEN.BAK", "a.bin", "b.bin", "new.bin", "taken.bin"}));
+
+    // A link that leads to the backup name itself: the save goes on without one.
+    MakeFile("LINK.BAK", "real");
+    ASSERT_EQ(symlink("LINK.BAK", QFile::encodeName(Path("link.bin")).constData()), 0);
+    ASSERT_TRUE(OpenChangeAndSave("link.bin"));
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, QString("Cannot create backup file!"));
+    EXPECT_EQ(ReadFile(Path("LINK.BAK")), QByteArray("\x11" "eal"));
+    EXPECT_TRUE(S_ISLNK(LStat(Path("link.bin")).st_mode));
+    EXPECT_EQ(FolderEntries().size(), 7) << FolderEntries().join(' ').toStdString();
+}
+
+TEST_F(SaveSafety, BackupOfAFileWrittenInPlaceIsACopyOfItsOldBytes)
+{
+    const QString path = MakeFile("linked.bin", "abcd");
+    chmod(QFile::encodeName(path).constData(), 0640);
+    ASSERT_EQ(link(QFile::encodeName(path).constData(), QFile::encodeName(Path("other.bin")).constData()), 0);
+    ASSERT_TRUE(OpenChangeAndSave("linked.bin"));
+    EXPECT_EQ(ReadFile(Path("other.bin")), QByteArray("\x11" "bcd"));
+    EXPECT_EQ(ReadFile(Path("LINKED.BAK")), QByteArray("abcd"));
+    const struct stat backup = LStat(Path("LINKED.BAK"));
+    EXPECT_EQ(backup.st_nlink, 1u);
+    EXPECT_EQ(backup.st_mode & 07777, 0640u);
+    EXPECT_EQ(LStat(path).st_nlink, 2u);
+}
+
+// Big files take the direct path from the block to the disk, with an
+// unaligned tail; the bytes must come out the same either way a file is saved.
+TEST_F(SaveSafety, LargeFileSavesEveryByteRenamedOrWrittenInPlace)
+{
+    QByteArray bytes(3 * 1024 * 1024 + 5, '\0');
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 + i / 4096);
+    QByteArray expected = bytes;
+    expected[0] = '\x11';
+    expected.insert(1, '\xEE');
+    for (const char* name : {"single.bin", "linked.bin"}) {
+        const QString path = MakeFile(name, bytes);
+        if (QByteArray(name) == "linked.bin") {
+            ASSERT_EQ(link(QFile::encodeName(path).constData(), QFile::encodeName(Path("other.bin")).constData()), 0);
+        }
+        ASSERT_TRUE(OpenAndChange(name, bytes));
+        ASSERT_TRUE(ActiveView()->InsertData(1, 1, 0xEE, true));
+        ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_SAVE));
+        EXPECT_TRUE(ReadFile(path) == expected) << name;
+        EXPECT_TRUE(ReadFile(Path(QString(name).section('.', 0, 0).toUpper() + ".BAK")) == bytes) << name;
+    }
+    EXPECT_TRUE(ReadFile(Path("other.bin")) == expected);
+}
+
+TEST_F(SaveSafety, SaveAsOntoADeviceOrAFifoIsRefused)
+{
+    ASSERT_EQ(mkfifo(QFile::encodeName(Path("fifo")).constData(), 0666), 0);
+    // Only root may make a device node; without one its rows are skipped.
+    const bool device = mknod(QFile::encodeName(Path("zero")).constData(), S_IFCHR | 0666, makedev(1, 5)) == 0;
+    ASSERT_EQ(symlink("fifo", QFile::encodeName(Path("to-fifo")).constData()), 0);
+    ASSERT_EQ(symlink("zero", QFile::encodeName(Path("to-zero")).constData()), 0);
+    ASSERT_TRUE(OpenChangeAndSave("report.bin"));
+    ActiveView()->OnChar('2');
+    const QStringList before = FolderEntries();
+    struct Case {
+        const char* name;
+        mode_t type;
+    };
+    for (const Case& c : {Case{"fifo", S_IFIFO}, Case{"to-fifo", S_IFLNK}, Case{"zero", S_IFCHR},
+                          Case{"to-zero", S_IFLNK}}) {
+        if (!device && QByteArray(c.name).contains("zero"))
+            continue;
+        m_boxes.clear();
+        SaveAs(Path(c.name));
+        ASSERT_EQ(m_boxes.size(), 1u) << c.name;
+        EXPECT_TRUE(m_boxes[0].text.contains("It is not a regular file.")) << m_boxes[0].text.toStdString();
+        EXPECT_EQ(LStat(Path(c.name)).st_mode & S_IFMT, c.type) << c.name;
+        EXPECT_EQ(m_doc->GetPathName(), Path("report.bin"));
+        EXPECT_TRUE(m_doc->IsModified());
+    }
+    EXPECT_EQ(FolderEntries(), before);
+    if (device) {
+        EXPECT_TRUE(S_ISCHR(LStat(Path("zero")).st_mode));
+    }
+}
+
+// A member of a file's group saves another user's group-writable file. The
+// saver must be an ordinary user, so the save runs in a child that root turns
+// into one.
+TEST_F(SaveSafety, GroupMemberSaveKeepsTheOwnerByWritingInPlace)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can make a file of another owner and become a group member";
+    constexpr uid_t kOwner = 4321, kSaver = 4322;
+    constexpr gid_t kShared = 4330, kSaverGroup = 4340;
+    // The saver passes through the run's private folders to a shared one.
+    for (QDir dir(m_dir.path()); !(LStat(dir.path()).st_mode & S_IXOTH); dir.cdUp())
+        ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), LStat(dir.path()).st_mode | 0111), 0);
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("shared"));
+    const QByteArray shared = QFile::encodeName(Path("shared"));
+    ASSERT_EQ(chown(shared.constData(), 0, kShared), 0);
+    ASSERT_EQ(chmod(shared.constData(), 0770), 0);
+    const QString path = MakeFile("shared/report.bin", "abcd");
+    ASSERT_EQ(chown(QFile::encodeName(path).constData(), kOwner, kShared), 0);
+    ASSERT_EQ(chmod(QFile::encodeName(path).constData(), 0664), 0);
+    const ino_t inode = LStat(path).st_ino;
+    ASSERT_TRUE(OpenAndChange("shared/report.bin"));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const gid_t groups[] = {kShared};
+        const bool saved = setgroups(1, groups) == 0 && setresgid(kSaverGroup, kSaverGroup, kSaverGroup) == 0
+                           && setresuid(kSaver, kSaver, kSaver) == 0 && m_doc->OnSaveDocument(path)
+                           && m_boxes.empty();
+        _exit(saved ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the saver's save failed";
+    const struct stat after = LStat(path);
+    EXPECT_EQ(after.st_uid, kOwner);
+    EXPECT_EQ(after.st_gid, kShared);
+    EXPECT_EQ(after.st_mode & 07777, 0664u);
+    EXPECT_EQ(after.st_ino, inode) << "written in place";
+    EXPECT_EQ(ReadFile(path), QByteArray("\x11" "bcd"));
+    EXPECT_EQ(FolderEntries("shared"), (QStringList{"REPORT.BAK", "report.bin"}));
+
+    // The saver's copy of the old file is no easier to read than the file.
+    const struct stat backup = LStat(Path("shared/REPORT.BAK"));
+    EXPECT_EQ(ReadFile(Path("shared/REPORT.BAK")), QByteArray("abcd"));
+    EXPECT_EQ(backup.st_uid, kSaver);
+    EXPECT_EQ(backup.st_gid, kShared);
+    EXPECT_EQ(backup.st_mode & 07777, 0664u);
 }
 
 TEST_F(SaveSafety, SaveAsksWhenTheFileChangedOnDisk)
@@ -120,8 +290,9 @@ TEST_F(SaveSafety, FileKeepsItsLinksOwnerAndModeBits)
     ASSERT_EQ(link(QFile::encodeName(path).constData(), QFile::encodeName(Path("other.bin")).constData()), 0);
     const QString special = MakeFile("special.bin", "abcd");
     const bool root = geteuid() == 0;
-    if (root)
+    if (root) {
         ASSERT_EQ(chown(QFile::encodeName(special).constData(), 4321, 4321), 0);
+    }
     chmod(QFile::encodeName(special).constData(), 02751);  // after chown, which clears it
 
     Start();

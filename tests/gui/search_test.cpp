@@ -11,6 +11,7 @@
 #include "view/CCalvoraView.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -354,21 +355,86 @@ TEST_F(Search, ReplaceDoesNothingInAReadOnlyDocument)
     EXPECT_FALSE(g_pReplaceNextDlg);
 }
 
-TEST_F(Search, AReplacementThatCannotGrowTheFileStopsAfterTheDeletion)
+TEST_F(Search, AReplacementWithoutMemoryToGrowTheFileChangesNothing)
 {
     CCalvoraView* view = Open("ab-ab");
     Replace("ab", "abcdef");
+    m_boxes.clear();
     for (int button : {1014, 1015}) {
-        // Room for the document and the copy of the deleted bytes, not for growing.
+        // Room for the document and the copy of the bytes to go, not for growing.
         MovableBlock::SetAllocationLimit(8);
         Press(*g_pReplaceNextDlg, button);
         MovableBlock::SetAllocationLimit(std::nullopt);
-        EXPECT_EQ(Bytes(), "-ab") << button << ": nothing written past the end of the block";
-        EXPECT_EQ(Selection(view), std::make_pair(0, -1)) << button;
-        m_app->m_pMainWnd->ExecuteCommand(ID_EDIT_UNDO);
-        EXPECT_EQ(Bytes(), "ab-ab") << button << ": the deletion that was made can be undone";
+        EXPECT_EQ(Bytes(), "ab-ab") << button;
+        EXPECT_EQ(Selection(view), std::make_pair(0, 1)) << button << ": the match stays selected";
+        EXPECT_EQ(view->m_nUndo, 0) << button;
+        EXPECT_FALSE(m_app->Documents().at(0)->IsModified()) << button;
     }
+    EXPECT_TRUE(m_boxes.empty()) << "running out of memory while editing is silent";
     EXPECT_FALSE(g_pReplaceNextDlg) << "Replace all closed the bar all the same";
+}
+
+// A replacement fits whole or is not made; Replace all makes those that fit.
+TEST_F(Search, ReplacingPastTheLargestSizeStopsWithOneMessage)
+{
+    CCalvoraView* view = Open("ab-ab-ab-ab");
+    CCalvoraDoc* doc = m_app->Documents().at(0);
+    const std::int32_t largest = MaxDocumentSize();
+    Replace("ab", "abcd");
+    m_boxes.clear();
+    SetMaxDocumentSize(11);
+    Press(*g_pReplaceNextDlg, 1014);
+    EXPECT_EQ(Bytes(), "ab-ab-ab-ab");
+    EXPECT_EQ(Selection(view), std::make_pair(0, 1)) << "the match stays selected";
+    EXPECT_FALSE(doc->IsModified());
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, "The file cannot grow past 11 bytes, the largest size the editor holds.\n"
+                               "The command stopped before the change that would pass it.");
+
+    // Room for two more replacements of the four.
+    SetMaxDocumentSize(15);
+    Press(*g_pReplaceNextDlg, 1015);
+    SetMaxDocumentSize(largest);
+    EXPECT_EQ(Bytes(), "abcd-abcd-ab-ab");
+    EXPECT_EQ(Selection(view), std::make_pair(10, 11)) << "the match left is selected";
+    EXPECT_EQ(m_boxes.size(), 2u);
+    EXPECT_FALSE(g_pReplaceNextDlg);
+    while (view->m_nUndo > 0)
+        m_app->m_pMainWnd->ExecuteCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(Bytes(), "ab-ab-ab-ab");
+    EXPECT_FALSE(doc->IsModified());
+}
+
+// A million matches, half of which fit: replacing them one at a time would
+// move megabytes half a million times.
+TEST_F(Search, ReplaceAllPastTheLargestSizeTakesLinearTime)
+{
+    constexpr int kMatches = 1 << 20;
+    const QByteArray data = QByteArray("QZ").repeated(kMatches);
+    const std::int32_t largest = MaxDocumentSize();
+    for (const bool up : {false, true}) {
+        CCalvoraView* view = Open(data, up ? QStringLiteral("up.bin") : QStringLiteral("down.bin"));
+        CCalvoraDoc* doc = view->GetDocument();
+        if (up)
+            view->MoveCaretTo(2 * kMatches - 2);
+        Replace("QZ", "RRRR", up);
+        m_boxes.clear();
+        SetMaxDocumentSize(static_cast<std::int32_t>(data.size()) + kMatches);
+        QElapsedTimer timer;
+        timer.start();
+        Press(*g_pReplaceNextDlg, 1015);
+        const qint64 ms = timer.elapsed();
+        SetMaxDocumentSize(largest);
+        EXPECT_LT(ms, 20000) << up;
+        const QByteArray done = QByteArray("RRRR").repeated(kMatches / 2);
+        const QByteArray left = QByteArray("QZ").repeated(kMatches / 2);
+        EXPECT_TRUE(Bytes(doc) == (up ? left + done : done + left)) << up;
+        const std::int32_t stop = up ? kMatches - 2 : 2 * kMatches;
+        EXPECT_EQ(Selection(view), std::make_pair(stop, stop + 1)) << up;
+        EXPECT_EQ(m_boxes.size(), 1u) << up;
+        m_app->m_pMainWnd->MdiArea()->closeAllSubWindows();
+        Pump();
+    }
 }
 
 namespace {
@@ -380,6 +446,7 @@ struct ReplaceAllEnd {
     bool undoLost, modified;
     std::vector<std::tuple<int, std::int32_t, std::int32_t, QByteArray>> undo;
     std::int32_t otherCaret, otherAnchor, otherTop;
+    std::size_t messages;
 
     bool operator==(const ReplaceAllEnd&) const = default;
 };
@@ -404,7 +471,8 @@ BYTEPATTERN PatternOf(const QByteArray& bytes)
 
 // Random data of a few letters in both cases, so that matches overlap, run
 // into earlier replacements Up, and fold under Ignore case; histories that
-// start empty, part full or full.
+// start empty, part full or full; and now and then a largest size that
+// stops the replacing on the way.
 TEST_F(Search, ReplaceAllInOnePassEndsAsReplacingOneAtATime)
 {
     std::mt19937 random(11);
@@ -431,8 +499,11 @@ TEST_F(Search, ReplaceAllInOnePassEndsAsReplacingOneAtATime)
             d >= 0 && random() % 4)
             caret = d;
 
+        const std::int32_t largest =
+            round % 4 == 1 ? static_cast<std::int32_t>(data.size() + random() % 12) : MaxDocumentSize();
         ReplaceAllEnd ends[2];
         for (int stepwise : {1, 0}) {
+            m_boxes.clear();
             CCalvoraView* view = Open(data, QStringLiteral("r%1-%2.bin").arg(round).arg(stepwise));
             SizeView(view, 8, 4);
             m_app->m_pMainWnd->ExecuteCommand(ID_WINDOW_NEW);
@@ -450,14 +521,17 @@ TEST_F(Search, ReplaceAllInOnePassEndsAsReplacingOneAtATime)
             g_replaceDlg.m_nDirection = direction;
             g_replaceDlg.m_bIgnoreCase = ignoreCase;
             g_bReplaceAllStepwise = stepwise;
+            const std::int32_t realLargest = MaxDocumentSize();
+            SetMaxDocumentSize(largest);
             view->OnReplaceAll();
+            SetMaxDocumentSize(realLargest);
             g_bReplaceAllStepwise = false;
 
             CCalvoraDoc* doc = view->GetDocument();
             ReplaceAllEnd& end = ends[stepwise];
             end = {doc->m_hData ? Bytes(doc) : QByteArray(), view->m_lCaret, view->m_lAnchor, view->m_lTop,
                    view->m_lDataSize, view->m_nUndo, view->m_nRedo, view->m_bUndoLost, doc->IsModified(), {},
-                   other->m_lCaret, other->m_lAnchor, other->m_lTop};
+                   other->m_lCaret, other->m_lAnchor, other->m_lTop, m_boxes.size()};
             for (int i = 0; i < view->m_nUndo; ++i) {
                 const UNDOREC& rec = view->m_undo[static_cast<std::size_t>(i)];
                 end.undo.emplace_back(rec.kind, rec.offset, rec.length,
@@ -481,6 +555,7 @@ TEST_F(Search, ReplaceAllInOnePassEndsAsReplacingOneAtATime)
                                         << " lost " << ends[0].undoLost << "/" << ends[1].undoLost << " other "
                                         << ends[0].otherCaret << "/" << ends[1].otherCaret << " "
                                         << ends[0].otherAnchor << "/" << ends[1].otherAnchor << " "
-                                        << ends[0].otherTop << "/" << ends[1].otherTop;
+                                        << ends[0].otherTop << "/" << ends[1].otherTop << " messages "
+                                        << ends[0].messages << "/" << ends[1].messages;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/CHexFrame.h"
 #include "app/CMainFrame.h"
+#include "app/DesktopEntry.h"
 #include "doc/CCalvoraDoc.h"
 #include "platform/DdeServer.h"
 #include "platform/FontDesc.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMdiArea>
@@ -70,6 +72,17 @@ TEST_F(Startup, StoredValuesComeBackAndOtherSectionsSurvive)
     EXPECT_EQ(profile.GetInt("Options", "Fontweight", -1), 700);
     EXPECT_EQ(profile.GetString("Settings", "PreviewPages", ""), "2");
     EXPECT_EQ(profile.GetString("Mine", "keep", ""), "me");
+}
+
+TEST_F(Startup, AStoredStyleTheMachineLacksShowsTheNearestFaceAndIsKept)
+{
+    // No installed face of the family is as heavy as this.
+    Start({MakeFile("a.bin", "abc")}, "[Options]\nFontname=DejaVu Sans Mono\nFontweight=950\n");
+    ASSERT_TRUE(m_app->m_hDefaultFont);
+    EXPECT_EQ(QFontInfo(*m_app->m_hDefaultFont).family(), "DejaVu Sans Mono");
+    EXPECT_GT(QFontMetrics(ActiveView()->m_hFont).horizontalAdvance("abc"), 0) << "the view shows text";
+    Exit();
+    EXPECT_EQ(SavedProfile().GetInt("Options", "Fontweight", -1), 950) << "the user's value stays in the settings";
 }
 
 TEST_F(Startup, AFifoInThePlaceOfTheProfileNeitherHangsNorIsWrittenOver)
@@ -149,6 +162,47 @@ TEST_F(Startup, RegistersTheFileTypeAtEveryStart)
     EXPECT_TRUE(text.contains(" /p %f\n"));
     EXPECT_TRUE(text.contains("X-Calvora-DDE-Application=CALVORA\n"));
     EXPECT_FALSE(text.contains("MimeType"));
+}
+
+TEST_F(Startup, FileTypeEntryHidesBesideAnInstalledEntryForThisExecutable)
+{
+    // An installed entry of the program's id in a data folder of the test's
+    // own; a bare program name is looked up in PATH, here a link to the test.
+    const QString data = Path("data"), bin = Path("bin");
+    ASSERT_TRUE(QDir().mkpath(data + "/applications"));
+    ASSERT_TRUE(QDir().mkpath(bin));
+    ASSERT_TRUE(QFile::link(QCoreApplication::applicationFilePath(), bin + "/calvora"));
+    const QString installed = "data/applications/" CALVORA_APP_ID ".desktop";
+    const QByteArray self = QByteArray::fromStdString(
+        QuoteExecArgument(QCoreApplication::applicationFilePath().toStdString()));
+    struct Row {
+        const char* name;
+        QByteArray exec;  // empty: no installed entry
+        bool hidden;
+    };
+    const Row rows[] = {
+        {"this executable by its path", self + " %F", true},
+        {"this executable through PATH and a link", "calvora %F", true},
+        {"another executable", "/opt/elsewhere/calvora %F", false},
+        {"a name PATH does not know", "calvora-old %F", false},
+        {"no installed entry", "", false},
+    };
+    const QByteArray dirs = qgetenv("XDG_DATA_DIRS"), path = qgetenv("PATH");
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(data));
+    qputenv("PATH", QFile::encodeName(bin));
+    const QString entry = qEnvironmentVariable("XDG_DATA_HOME") + "/applications/hexfile.desktop";
+    for (const Row& row : rows) {
+        QFile::remove(Path(installed));
+        if (!row.exec.isEmpty())
+            MakeFile(installed, "[Desktop Entry]\nType=Application\nName=Velm Calvora\nExec=" + row.exec + "\n");
+        Start();
+        const QByteArray text = ReadFile(entry);
+        EXPECT_EQ(text.contains("\nNoDisplay=true\n"), row.hidden) << row.name;
+        EXPECT_TRUE(text.contains("Exec=" + self + " %f\n")) << row.name << ": names the running executable";
+        Exit();
+    }
+    qputenv("XDG_DATA_DIRS", dirs);
+    qputenv("PATH", path);
 }
 
 TEST_F(Startup, OpeningAnOpenPathActivatesItsWindow)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -43,9 +44,10 @@ struct Doc {
 struct Histories {
     UndoHistory undo, redo;
     std::int32_t nUndo = 0, nRedo = 0;
+    ContentState content;
 
-    StepOutcome Undo(Doc& doc) { return StepHistory(undo, nUndo, redo, nRedo, doc.Buffer()); }
-    StepOutcome Redo(Doc& doc) { return StepHistory(redo, nRedo, undo, nUndo, doc.Buffer()); }
+    StepOutcome Undo(Doc& doc) { return StepHistory(undo, nUndo, redo, nRedo, doc.Buffer(), content); }
+    StepOutcome Redo(Doc& doc) { return StepHistory(redo, nRedo, undo, nUndo, doc.Buffer(), content); }
 };
 
 class AllocationLimit {
@@ -114,6 +116,39 @@ TEST(UndoHistory, EachKindUndoesAndRedoes)
         EXPECT_EQ(doc.Contents(), before) << c.name;
         EXPECT_EQ(h.nUndo, 0) << c.name;
         EXPECT_EQ(h.nRedo, 1) << c.name;
+    }
+}
+
+// Two views' histories over one document: undoing from the contents a
+// change left gives back the number before it; undoing under another
+// view's later change reaches contents of a number of their own.
+TEST(UndoHistory, ContentNumbersReturnOnlyThroughExactReverts)
+{
+    struct Case {
+        const char* name;
+        bool newestFirst;
+        std::uint64_t end;  // 0: the contents the document started with
+    };
+    for (const Case& c : {Case{"newest first", true, 0}, Case{"oldest first", false, 4}}) {
+        Doc doc({0x10});
+        ContentState content;
+        Histories views[2];
+        for (std::uint8_t value : {0xAA, 0xBB}) {
+            Histories& h = views[value == 0xAA ? 0 : 1];
+            MovableBlock::Lock lock(*doc.block);
+            UNDOREC rec = MakeByteRecord(0, lock.Bytes()[0]);
+            rec.before = content.current;
+            rec.after = content.Changed();
+            lock.Bytes()[0] = value;
+            AppendRecord(h.undo, h.nUndo, std::move(rec));
+        }
+        for (Histories* h : c.newestFirst ? std::array{&views[1], &views[0]} : std::array{&views[0], &views[1]}) {
+            h->content = content;
+            ASSERT_EQ(h->Undo(doc).status, ApplyStatus::Applied) << c.name;
+            content = h->content;
+        }
+        EXPECT_EQ(content.current, c.end) << c.name;
+        EXPECT_EQ(doc.Contents(), c.newestFirst ? Bytes{0x10} : Bytes{0xAA}) << c.name;
     }
 }
 

@@ -1,0 +1,53 @@
+# What `cmake --install` puts under the prefix, and the Debian package that
+# CPack makes of it (`tools/dev package`). Nothing of the tests or benchmarks
+# is installed.
+include(GNUInstallDirs)
+
+set(CALVORA_APP_ID io.github.calvora.Calvora)
+set(CALVORA_EXECUTABLE calvora)
+set(CALVORA_MAINTAINER "Calvora developers <calvora@users.noreply.github.com>")
+set(CALVORA_SUMMARY "editor for the raw bytes of files")
+# The program looks for the installed menu entry under this id.
+target_compile_definitions(calvora_gui PUBLIC CALVORA_APP_ID="${CALVORA_APP_ID}")
+
+set(desktop_out ${CMAKE_BINARY_DIR}/desktop)
+configure_file(res/desktop/calvora.desktop.in ${desktop_out}/${CALVORA_APP_ID}.desktop @ONLY)
+configure_file(res/desktop/calvora.metainfo.xml.in ${desktop_out}/${CALVORA_APP_ID}.metainfo.xml @ONLY)
+configure_file(res/desktop/calvora.1.in ${desktop_out}/calvora.1 @ONLY)
+configure_file(cmake/debian/changelog.in ${desktop_out}/changelog @ONLY)
+
+install(TARGETS calvora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${desktop_out}/${CALVORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${desktop_out}/${CALVORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${desktop_out}/calvora.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+foreach(size 16 22 24 32 48 64 128 256)
+    install(FILES res/icons/calvora-${size}.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${CALVORA_APP_ID}.png)
+endforeach()
+install(FILES cmake/debian/copyright ${desktop_out}/changelog DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/calvora)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME calvora)
+set(CPACK_PACKAGE_CONTACT "${CALVORA_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CALVORA_SUMMARY}")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION editors)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CALVORA_MAINTAINER}")
+# The long text; CPack puts the summary above it.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Calvora opens any file whole into memory and shows it in document windows
+as hex dump lines: the offset, the bytes in hexadecimal and the same bytes
+as characters, as wide as the window and its font. Bytes are overwritten as
+hex digits or characters, runs of bytes are inserted, deleted, cut, copied
+and pasted with undo and redo per window, and patterns given as text or hex
+are found and replaced. Several windows and split panes show one document;
+the dump prints with the file's path and page numbers.")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt loads its window-system plugins at run time, where dpkg-shlibdeps cannot see them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+# Debian wants its manual pages and changelog compressed; `cmake --install` leaves them plain.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebianStage.cmake)
+include(CPack)
