@@ -320,6 +320,7 @@ void CCalvoraApp::AddToRecentFileList(const QString& path)
 
 CCalvoraDoc* CCalvoraApp::OpenDocumentFile(const QString& path)
 {
+    m_bOpenCancelled = false;
     // A name that is not valid in the system's encoding arrives with a stand-in
     // character and would lead to another file, or none.
     if (path.contains(QChar::ReplacementCharacter)) {
@@ -340,8 +341,16 @@ CCalvoraDoc* CCalvoraApp::OpenDocumentFile(const QString& path)
             return doc;
         }
     }
+    // A long load lets events run; a second open of the same file is not
+    // started meanwhile.
+    if (m_loading.contains(canonical))
+        return nullptr;
     auto* doc = new CCalvoraDoc;
-    if (!doc->OnOpenDocument(path)) {
+    m_loading.push_back(canonical);
+    const bool opened = doc->OnOpenDocument(path);
+    m_loading.removeOne(canonical);
+    if (!opened) {
+        m_bOpenCancelled = doc->LoadCancelled();
         delete doc;
         return nullptr;
     }
@@ -506,7 +515,7 @@ void CCalvoraApp::OnOpenRecentFile(int id)
     if (index < 0 || index >= m_recentFiles.size())
         return;
     const QString path = m_recentFiles[index];
-    if (!OpenDocumentFile(path))
+    if (!OpenDocumentFile(path) && !m_bOpenCancelled)
         m_recentFiles.removeAll(path);
 }
 

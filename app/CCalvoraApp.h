@@ -48,7 +48,9 @@ public:
     QPrinter& GetPrinter();
 
     // Opens a file in a new document window, or activates the window of the
-    // document already open under that path. Reports failures; null then.
+    // document already open under that path. Reports failures; null then, and
+    // null with no message when the user cancelled the load or the file's load
+    // is under way already.
     CCalvoraDoc* OpenDocumentFile(const QString& path);
     // A new document window on an existing document.
     CHexFrame* CreateFrame(CCalvoraDoc* doc);
@@ -103,6 +105,8 @@ private:
     QStringList m_recentFiles;
     bool m_bPrintMode = false;
     CCalvoraDoc* m_pClosingDoc = nullptr;
+    QStringList m_loading;        // canonical paths whose load runs now
+    bool m_bOpenCancelled = false;  // the last open was cancelled by the user
 };
 
 // The one application object of the process.

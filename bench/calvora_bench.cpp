@@ -27,9 +27,16 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
 #include <map>
 #include <memory>
 #include <random>
@@ -663,8 +670,104 @@ BENCHMARK(BM_Type)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypeJournaled)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Recover)->Args({1024, 100000})->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// ---- Cold opens: each run in a fresh child process, which times its own
+// work and reports the seconds on its standard output.
+namespace {
+
+const char* const kColdChild = "--cold-child";
+
+// The child's side: "load" opens the file into a document, "read" is the
+// plain malloc and one read().
+int ColdChild(const std::string& what, const char* path)
+{
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<CCalvoraDoc> doc;
+    void* data = nullptr;
+    if (what == "load") {
+        doc.emplace();
+        QFile file;
+        FileStamp stamp;
+        QString error;
+        if (!OpenRegularFile(QString::fromLocal8Bit(path), file, &stamp, &error)
+            || doc->SerializeLoad(file, stamp.size) != CCalvoraDoc::LoadResult::Ok)
+            return 1;
+    } else {
+        const int fd = open(path, O_RDONLY);
+        struct stat st {};
+        if (fd < 0 || fstat(fd, &st) != 0)
+            return 1;
+        data = std::malloc(static_cast<std::size_t>(st.st_size));
+        if (!data || read(fd, data, static_cast<std::size_t>(st.st_size)) != st.st_size)
+            return 1;
+        close(fd);
+    }
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    std::printf("%.9f\n", took.count());
+    std::free(data);
+    return 0;
+}
+
+// Runs a child of this program; false when it failed. Gives its seconds and
+// its peak resident memory.
+bool RunColdChild(const char* what, const std::string& path, double* seconds, std::int64_t* peakMiB)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl("/proc/self/exe", "calvora_bench", kColdChild, what, path.c_str(), nullptr);
+        _exit(127);
+    }
+    close(out[1]);
+    std::string text;
+    char buffer[64];
+    for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(got));
+    close(out[0]);
+    int status = 0;
+    struct rusage usage {};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    *seconds = std::strtod(text.c_str(), nullptr);
+    *peakMiB = usage.ru_maxrss / 1024;
+    return *seconds > 0;
+}
+
+void ColdBench(benchmark::State& state, const char* what)
+{
+    const std::string& path = BenchFile(state.range(0));
+    std::int64_t peak = 0;
+    for (auto _ : state) {
+        // Pages that a process has just freed come back warm to the next one
+        // that asks; a few seconds give them time to go back to the host.
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        double seconds = 0;
+        if (!RunColdChild(what, path, &seconds, &peak)) {
+            state.SkipWithError("the child failed");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    state.counters["peak_over_file_MiB"] = static_cast<double>(peak - state.range(0));
+    state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB);
+}
+
+void BM_LoadCold(benchmark::State& state) { ColdBench(state, "load"); }
+void BM_ReadColdBaseline(benchmark::State& state) { ColdBench(state, "read"); }
+
+} // namespace
+
+BENCHMARK(BM_LoadCold)->Arg(1024)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadColdBaseline)->Arg(1024)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 int main(int argc, char** argv)
 {
+    if (argc == 4 && argv[1] == std::string(kColdChild))
+        return ColdChild(argv[2], argv[3]);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -4,9 +4,11 @@
 #include "app/CommandTable.h"
 #include "doc/BackupName.h"
 #include "doc/JournalFormat.h"
+#include "doc/LoadWait.h"
 #include "platform/JournalFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "platform/ParallelRead.h"
 #include "platform/WholeFile.h"
 #include "view/CCalvoraView.h"
 
@@ -67,7 +69,8 @@ bool CCalvoraDoc::OnNewDocument()
     return true;
 }
 
-CCalvoraDoc::LoadResult CCalvoraDoc::SerializeLoad(QIODevice& file, qint64 length)
+CCalvoraDoc::LoadResult CCalvoraDoc::SerializeLoad(QIODevice& file, qint64 length, const QString& shownName,
+                                                   QString* readError)
 {
     constexpr qint64 kLimit = std::numeric_limits<std::int32_t>::max();
     if (length > kLimit)
@@ -77,15 +80,34 @@ CCalvoraDoc::LoadResult CCalvoraDoc::SerializeLoad(QIODevice& file, qint64 lengt
         ReportOwnError(QStringLiteral("Insufficient memory, cannot load!"), MbIcon::Stop);
         return LoadResult::NoMemory;
     }
+    const auto fail = [&](const QString& why) {
+        if (readError)
+            *readError = why;
+        return LoadResult::ReadError;
+    };
+    qint64 done = 0;
+    auto* regular = qobject_cast<QFile*>(&file);
+    if (regular && regular->handle() >= 0 && length >= kParallelLoadFrom) {
+        MovableBlock::Lock lock(*block);
+        ParallelRead read(regular->handle(), lock.Bytes());
+        const bool finished = WaitForLoad(read, shownName);
+        const ParallelRead::Outcome outcome = read.Finish();
+        if (!finished || outcome.cancelled)
+            return LoadResult::Cancelled;
+        if (outcome.error != 0)
+            return fail(FileErrorText(outcome.error));
+        done = outcome.length;
+        if (!file.seek(done))
+            return fail(file.errorString());
+    }
     // The stated length is only a first guess: the file may have changed since,
     // and some files state none or a wrong one. The document is what is read.
-    qint64 done = 0;
     for (;;) {
         if (done == block->Size()) {
             char probe;
             const qint64 got = file.read(&probe, 1);
             if (got < 0)
-                return LoadResult::ReadError;
+                return fail(file.errorString());
             if (got == 0)
                 break;
             if (done == kLimit)
@@ -103,7 +125,7 @@ CCalvoraDoc::LoadResult CCalvoraDoc::SerializeLoad(QIODevice& file, qint64 lengt
         char* data = reinterpret_cast<char*>(lock.Bytes().data());
         const qint64 got = file.read(data + done, block->Size() - done);
         if (got < 0)
-            return LoadResult::ReadError;
+            return fail(file.errorString());
         if (got == 0)
             break;
         done += got;
@@ -125,9 +147,13 @@ bool CCalvoraDoc::OnOpenDocument(const QString& path)
         ReportFileError(QStringLiteral("Cannot open %1.\n%2").arg(shown, error));
         return false;
     }
-    switch (SerializeLoad(file, stamp.size)) {
+    m_bLoadCancelled = false;
+    switch (SerializeLoad(file, stamp.size, shown, &error)) {
     case LoadResult::Ok:
         break;
+    case LoadResult::Cancelled:
+        m_bLoadCancelled = true;
+        return false;
     case LoadResult::NoMemory:
         ReportFileError(QStringLiteral("Failed to open document."));
         return false;
@@ -136,7 +162,7 @@ bool CCalvoraDoc::OnOpenDocument(const QString& path)
                                        "of up to 2147483647 bytes.").arg(shown));
         return false;
     case LoadResult::ReadError:
-        ReportFileError(QStringLiteral("Cannot read %1.\n%2").arg(shown, file.errorString()));
+        ReportFileError(QStringLiteral("Cannot read %1.\n%2").arg(shown, error));
         return false;
     }
     // What was read is what the file held when it was opened; a later change
@@ -417,10 +443,11 @@ bool CCalvoraDoc::ReadWhole(const QString& path, FileStamp& stamp, QString& erro
     QFile file;
     if (!OpenRegularFile(path, file, &stamp, &error))
         return false;
-    const LoadResult result = SerializeLoad(file, stamp.size);
-    if (result == LoadResult::Ok)
-        return true;
-    error = result == LoadResult::ReadError ? file.errorString() : QStringLiteral("It cannot be held in memory.");
+    switch (SerializeLoad(file, stamp.size, {}, &error)) {
+    case LoadResult::Ok: return true;
+    case LoadResult::ReadError: break;
+    default: error = QStringLiteral("It cannot be held in memory."); break;
+    }
     return false;
 }
 

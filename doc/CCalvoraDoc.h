@@ -33,7 +33,8 @@ public:
 
     // A new, empty, untitled document.
     bool OnNewDocument();
-    // Loads the whole file; on failure reports it and returns false.
+    // Loads the whole file; on failure reports it and returns false. A long
+    // load may be cancelled by the user: false then too, with no message.
     bool OnOpenDocument(const QString& path);
     // The bytes a left journal holds, modified and unsaved: under its file's
     // path while that file is still the base the changes were made to, else
@@ -41,6 +42,8 @@ public:
     // carries on the journal. On failure reports it and returns false, and
     // the journal stays where it is.
     bool OnRecoverDocument(LeftJournal& left);
+    // Whether the last OnOpenDocument ended because the user cancelled it.
+    bool LoadCancelled() const { return m_bLoadCancelled; }
     // Writes the whole buffer to path so that a failed save leaves the old file
     // whole and changes no flag. Asks first when another program changed the
     // file since we read or wrote it. With the backup setting on, the first
@@ -77,9 +80,14 @@ public:
     void RemoveView(CCalvoraView* view);
     const std::vector<CCalvoraView*>& Views() const { return m_views; }
 
-    // Reads the whole file from an open device. Reports running out of memory itself.
-    enum class LoadResult { Ok, NoMemory, TooLarge, ReadError };
-    LoadResult SerializeLoad(QIODevice& file, qint64 length);
+    // Reads the whole file from an open device. Reports running out of memory
+    // itself; gives the reason of a ReadError in readError. A file of at least
+    // kParallelLoadFrom stated bytes is read by several threads, and a long
+    // read of it, shown by its name, can be cancelled (see WaitForLoad).
+    enum class LoadResult { Ok, NoMemory, TooLarge, ReadError, Cancelled };
+    static constexpr qint64 kParallelLoadFrom = qint64{16} << 20;
+    LoadResult SerializeLoad(QIODevice& file, qint64 length, const QString& shownName = {},
+                             QString* readError = nullptr);
 
     // The name a new document gets: the base name and a running number.
     static QString NextUntitledName();
@@ -133,5 +141,6 @@ private:
     QString m_strTitle;
     ContentState m_content;
     std::uint64_t m_nSavedContent = 0;
+    bool m_bLoadCancelled = false;
     std::vector<CCalvoraView*> m_views;
 };

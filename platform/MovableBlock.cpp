@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -11,8 +14,6 @@ namespace {
 
 std::optional<std::size_t> g_limit;
 std::size_t g_allocated = 0;
-
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
 
 std::size_t PageSize()
 {
@@ -27,31 +28,37 @@ std::size_t MappedLength(std::int32_t size)
     return (std::max<std::size_t>(static_cast<std::size_t>(size), 1) + page - 1) / page * page;
 }
 
-void AskForHugePages(void* data, std::size_t length)
-{
-    if (length >= kHugePage)
-        madvise(data, length, MADV_HUGEPAGE);
-}
-
+// No huge pages: on first touch, fresh ones (compacted on demand) measured
+// several times slower than small pages, whose faults a file read by several
+// threads takes on every core.
 std::uint8_t* Map(std::size_t length)
 {
-    // Huge pages need a 2 MiB aligned start: map a little more and trim.
-    const std::size_t slack = length >= kHugePage ? kHugePage : 0;
-    void* data = mmap(nullptr, length + slack, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (data == MAP_FAILED)
-        return nullptr;
-    auto* start = static_cast<std::uint8_t*>(data);
-    if (slack) {
-        auto* aligned = reinterpret_cast<std::uint8_t*>(
-            (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1));
-        if (aligned > start)
-            munmap(start, static_cast<std::size_t>(aligned - start));
-        if (const std::size_t tail = slack - static_cast<std::size_t>(aligned - start))
-            munmap(aligned + length, tail);
-        start = aligned;
+    void* data = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return data == MAP_FAILED ? nullptr : static_cast<std::uint8_t*>(data);
+}
+
+// Handing pages back costs about as much as taking them: for a big block
+// every core takes a part. madvise, unlike munmap, runs side by side.
+void Unmap(std::uint8_t* data, std::size_t length)
+{
+    constexpr std::size_t kSharedFrom = std::size_t{64} << 20;
+    constexpr unsigned kMaxThreads = 8;
+    if (length >= kSharedFrom) {
+        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+        const std::size_t part = (length / threads + PageSize() - 1) / PageSize() * PageSize();
+        std::vector<std::thread> workers;
+        for (std::size_t at = 0; at < length; at += part) {
+            const auto release = [=] { madvise(data + at, std::min(part, length - at), MADV_DONTNEED); };
+            try {
+                workers.emplace_back(release);
+            } catch (const std::exception&) {
+                release();
+            }
+        }
+        for (std::thread& worker : workers)
+            worker.join();
     }
-    AskForHugePages(start, length);
-    return start;
+    munmap(data, length);
 }
 
 } // namespace
@@ -97,8 +104,6 @@ bool MovableBlock::Resize(std::int32_t newSize)
         void* data = mremap(m_data, m_mapped, mapped, MREMAP_MAYMOVE);
         if (data != MAP_FAILED) {
             m_data = static_cast<std::uint8_t*>(data);
-            if (mapped > m_mapped)
-                AskForHugePages(m_data, mapped);
             m_mapped = mapped;
         } else if (newSize > m_size) {
             Reserve(static_cast<std::size_t>(newSize), static_cast<std::size_t>(m_size));
@@ -120,7 +125,7 @@ bool MovableBlock::Resize(std::int32_t newSize)
 void MovableBlock::Release()
 {
     if (m_data) {
-        munmap(m_data, m_mapped);
+        Unmap(m_data, m_mapped);
         g_allocated -= static_cast<std::size_t>(m_size);
     }
     m_data = nullptr;

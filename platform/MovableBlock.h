@@ -47,8 +47,8 @@ private:
     static bool Reserve(std::size_t oldBytes, std::size_t newBytes);
     void Release();
 
-    // Anonymous pages of their own, so a big block costs no zero-filling pass,
-    // takes huge pages and grows or shrinks by remapping instead of copying.
+    // Anonymous pages of their own, so a big block costs no zero-filling pass
+    // and grows or shrinks by remapping instead of copying.
     std::uint8_t* m_data = nullptr;
     std::size_t m_mapped = 0;
     std::int32_t m_size = 0;
