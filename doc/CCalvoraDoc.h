@@ -110,7 +110,7 @@ public:
                              std::span<const std::uint8_t> replace);
     std::size_t JournalReplacementsKept(std::int32_t findLength, std::int32_t replaceLength) const;
     // Test and benchmark seam: the bytes are those the journal started
-    // from again, so it drops its records.
+    // from again, so it drops its records (and waits for the disk).
     void JournalRewind() { m_journal.Rewind(); }
 
     void OnUpdateFileSave(CCmdUI* ui);

@@ -210,8 +210,8 @@ void JournalWriter::Add(RecordType type, std::int32_t offset, std::span<const st
 
 void JournalWriter::Clear()
 {
-    // A big paste should not keep its copy here.
-    if (m_out.capacity() > (std::size_t{1} << 20))
+    // Room for the next command's records stays; a big paste's copy goes.
+    if (m_out.capacity() > (std::size_t{16} << 20))
         std::vector<std::uint8_t>().swap(m_out);
     else
         m_out.clear();

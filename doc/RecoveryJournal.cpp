@@ -220,7 +220,7 @@ void RecoveryJournal::Discard()
 
 void RecoveryJournal::Rewind()
 {
-    if (m_file && !m_file->Truncate(static_cast<std::int64_t>(EncodeHead(m_head).size())))
+    if (m_file && (!m_file->Truncate(static_cast<std::int64_t>(EncodeHead(m_head).size())) || !m_file->SyncNow()))
         Fail();
 }
 

@@ -84,6 +84,7 @@ public:
     // The bytes are saved or gone: deletes the journal.
     void Discard();
     // Drops every record: the bytes are those the journal started from.
+    // Waits until that is on disk.
     void Rewind();
 
     // The unlocked journals in the folder, oldest first. Those that cannot

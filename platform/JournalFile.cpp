@@ -235,6 +235,12 @@ void JournalFile::SyncSoon()
     m_wake.notify_one();
 }
 
+bool JournalFile::SyncNow()
+{
+    const std::lock_guard lock(m_fdMutex);
+    return ::fdatasync(m_fd) == 0;
+}
+
 void JournalFile::SyncLoop()
 {
     std::unique_lock want(m_wantMutex);

@@ -53,6 +53,8 @@ public:
     bool Replace(std::span<const std::uint8_t> bytes);
     // Asks for everything written so far to reach the disk, soon.
     void SyncSoon();
+    // The same, waiting for it and for a flush in progress.
+    bool SyncNow();
     // Deletes the file.
     void Remove();
 
