@@ -81,7 +81,11 @@ bool RecoveryJournal::Prepare(const Base& base, std::span<const std::uint8_t> by
 {
     if (m_file)
         return true;
-    if (m_failed || !g_enabled)
+    // A change the journal never heard of would make every later record
+    // apply to the wrong bytes: none until the next save.
+    if (!g_enabled)
+        m_failed = true;
+    if (m_failed)
         return false;
     JournalHead head;
     head.name = base.name;
