@@ -7,6 +7,9 @@
 #include <limits>
 #include <thread>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
 
 // Pieces per chunk: finding an offset descends the tree of chunk lengths,
@@ -233,6 +236,14 @@ std::optional<MovableBlock> JournalReplay::Build(const BaseReader& readBase) con
         MovableBlock::Lock lock(*block);
         std::uint8_t* data = lock.Bytes().data();
         const auto fill = [&](std::size_t from, std::size_t to) {
+            if (from < to) {
+                // The fresh pages in one go, as a load takes them, not one fault at a time.
+                const auto page = static_cast<std::int64_t>(sysconf(_SC_PAGESIZE));
+                const std::int64_t first = placed[from].dest / page * page;
+                const std::int64_t last = to < placed.size() ? placed[to].dest : m_size;
+                if (last > first)
+                    madvise(data + first, static_cast<std::size_t>(last - first), MADV_POPULATE_WRITE);
+            }
             for (std::size_t i = from; i < to && !failed; ++i) {
                 const Piece& p = *placed[i].piece;
                 const auto length = static_cast<std::size_t>(p.length);
