@@ -30,7 +30,7 @@ std::string SnapshotPathFor(const std::string& journalPath, std::uint32_t genera
 
 void RemoveSnapshotsOf(const std::string& journalPath)
 {
-    const std::string folder = RecoveryJournal::Folder();
+    const std::string folder = journalPath.substr(0, journalPath.rfind('/'));
     const std::string prefix = Stem(journalPath).substr(folder.size() + 1) + ".";
     for (const std::string& name : FilesEndingWith(folder, ".snapshot"))
         if (name.starts_with(prefix))
@@ -74,7 +74,6 @@ std::string RecoveryJournal::Folder()
 }
 
 void RecoveryJournal::SetEnabled(bool on) { g_enabled = on; }
-bool RecoveryJournal::Enabled() { return g_enabled; }
 void RecoveryJournal::SetSnapshotMinimum(std::int64_t bytes) { g_snapshotMinimum = bytes; }
 
 bool RecoveryJournal::Prepare(const Base& base, std::span<const std::uint8_t> bytes)
@@ -105,6 +104,7 @@ bool RecoveryJournal::Prepare(const Base& base, std::span<const std::uint8_t> by
 
 bool RecoveryJournal::Begin(JournalHead head, std::optional<std::span<const std::uint8_t>> snapshot)
 {
+    m_head = head;  // names the document in a failure's message
     const std::string folder = Folder();
     if (!MakePrivateFolder(folder)) {
         Fail();

@@ -59,7 +59,6 @@ public:
     // Test and benchmark seams: journals on or off for documents changed
     // from now on; the least size at which a journal is made a snapshot.
     static void SetEnabled(bool on);
-    static bool Enabled();
     static void SetSnapshotMinimum(std::int64_t bytes);
 
     bool Active() const { return m_file != nullptr; }

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QRegularExpression>
 
@@ -393,4 +394,22 @@ TEST_F(Recovery, LongWorkStartsTheJournalAgainOnASnapshot)
     ASSERT_EQ(m_app->Documents().size(), 1u);
     EXPECT_EQ(m_app->Documents()[0]->GetPathName(), m_path);
     EXPECT_EQ(Bytes(m_app->Documents()[0]), edited);
+}
+
+// Without a journal the work goes on; the user hears of it once.
+TEST_F(Recovery, FolderThatCannotBeMadeIsReportedOnceAndEditingGoesOn)
+{
+    const QString calvora = QFileInfo(Folder()).path();
+    QDir(calvora).removeRecursively();
+    QFile(calvora).open(QIODevice::WriteOnly);
+    CCalvoraDoc* doc = OpenOne("12345678");
+    ActiveView()->m_bAsciiColumn = true;
+    Type(ActiveView(), "AB");
+    Pump();
+    Type(ActiveView(), "C");
+    Pump();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(m_boxes[0].text.contains("cannot be kept for recovery")) << m_boxes[0].text.toStdString();
+    EXPECT_EQ(Bytes(doc), QByteArray("ABC45678"));
+    QFile::remove(calvora);
 }
