@@ -55,6 +55,8 @@ const MessageEntry<CCalvoraApp> kMessageMap[] = {
 const char* const kRecentSection = "Recent File List";
 const char* const kSettingsSection = "Settings";
 const char* const kPreviewPagesKey = "PreviewPages";
+// 0 until the user chose one or two pages side by side.
+constexpr NumberRange kPreviewPagesRange{0, 2};
 
 QString ExecutableBaseName()
 {
@@ -167,7 +169,7 @@ bool CCalvoraApp::InitInstance(const QStringList& arguments)
 {
     const IniFile profile = IniFile::Load(ProfilePath().toStdString());
     LoadRecentFiles(profile);
-    m_nNumPreviewPages = profile.GetInt(kSettingsSection, kPreviewPagesKey, 0);
+    m_nNumPreviewPages = profile.GetNumber(kSettingsSection, kPreviewPagesKey, kPreviewPagesRange, 0);
     ReadSettings(profile);
 
     m_hDefaultFont = CreateFontFrom(DefaultFontDesc());
@@ -190,7 +192,10 @@ bool CCalvoraApp::InitInstance(const QStringList& arguments)
     if (m_rcWindow.IsEmpty()) {
         m_pMainWnd->resize(defaultSize.width, defaultSize.height);
     } else {
-        const ScreenRect placed = PlaceWindow(m_rcWindow, ScreenAreas(), defaultSize);
+        // The least the window's own layout lets it shrink to.
+        const QSize least = m_pMainWnd->minimumSizeHint().expandedTo(m_pMainWnd->minimumSize());
+        const ScreenRect placed =
+            PlaceWindow(m_rcWindow, ScreenAreas(), defaultSize, {0, 0, least.width(), least.height()});
         const QRect frame(placed.x, placed.y, placed.width, placed.height);
         m_pMainWnd->move(frame.topLeft());
         m_pMainWnd->resize(frame.size());
@@ -224,8 +229,8 @@ void CCalvoraApp::ShowMainWindow()
 void CCalvoraApp::ProcessCommandLine(const CommandLinePlan& plan)
 {
     for (const CommandLinePlan::Item& item : plan.items) {
-        OpenDocumentFile(QString::fromStdString(item.path));
-        if (item.print)
+        // A file that did not open is not printed, nor is another in its place.
+        if (OpenDocumentFile(QString::fromStdString(item.path)) && item.print)
             m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
     }
     m_bPrintMode = plan.printMode;
@@ -530,10 +535,10 @@ bool CCalvoraApp::OnDDECommand(const QString& command)
     const auto parsed = ParseDdeCommand(command.toStdString());
     if (!parsed)
         return false;
-    OpenDocumentFile(QString::fromStdString(parsed->path));
+    const bool opened = OpenDocumentFile(QString::fromStdString(parsed->path));
     if (!m_pMainWnd->isVisible())
         ShowMainWindow();
-    if (parsed->print)
+    if (opened && parsed->print)
         m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
     return true;
 }

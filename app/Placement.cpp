@@ -5,9 +5,6 @@
 
 namespace {
 
-// Enough of the window to take hold of it with the mouse.
-constexpr std::int64_t kMinVisible = 48;
-
 // The overlap of [a, a + length) with [b, b + size).
 std::int64_t Overlap(std::int64_t a, std::int64_t length, std::int64_t b, std::int64_t size)
 {
@@ -16,7 +13,8 @@ std::int64_t Overlap(std::int64_t a, std::int64_t length, std::int64_t b, std::i
 
 } // namespace
 
-ScreenRect PlaceWindow(const WindowRect& stored, std::span<const ScreenRect> screens, ScreenRect fallbackSize)
+ScreenRect PlaceWindow(const WindowRect& stored, std::span<const ScreenRect> screens, ScreenRect fallbackSize,
+                       ScreenRect minimumSize)
 {
     // 64 bits: the difference of two 32-bit values does not fit in 32.
     std::int64_t x = stored.left;
@@ -25,13 +23,17 @@ ScreenRect PlaceWindow(const WindowRect& stored, std::span<const ScreenRect> scr
     std::int64_t height = std::int64_t{stored.bottom} - stored.top;
     if (width <= 0 || height <= 0)
         width = fallbackSize.width, height = fallbackSize.height;
+    width = std::max<std::int64_t>({width, minimumSize.width, kMinVisible});
+    height = std::max<std::int64_t>({height, minimumSize.height, kMinVisible});
 
     const ScreenRect* target = nullptr;
     std::int64_t bestArea = 0;
     for (const ScreenRect& screen : screens) {
         const std::int64_t w = Overlap(x, width, screen.x, screen.width);
         const std::int64_t h = Overlap(y, height, screen.y, screen.height);
-        if (w >= std::min(kMinVisible, width) && h >= std::min(kMinVisible, height) && w * h > bestArea) {
+        const bool captionShows =
+            y >= screen.y && y + kMinVisible <= std::int64_t{screen.y} + screen.height && w >= kMinVisible;
+        if (captionShows && w * h > bestArea) {
             bestArea = w * h;
             target = &screen;
         }
@@ -45,8 +47,8 @@ ScreenRect PlaceWindow(const WindowRect& stored, std::span<const ScreenRect> scr
         move = true;
     }
     if (move) {
-        x = std::clamp<std::int64_t>(x, target->x, target->x + target->width - width);
-        y = std::clamp<std::int64_t>(y, target->y, target->y + target->height - height);
+        x = std::clamp<std::int64_t>(x, target->x, std::int64_t{target->x} + target->width - width);
+        y = std::clamp<std::int64_t>(y, target->y, std::int64_t{target->y} + target->height - height);
     }
     return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height)};
 }

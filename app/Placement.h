@@ -14,10 +14,16 @@ struct ScreenRect {
     bool operator==(const ScreenRect&) const = default;
 };
 
-// Where the main window goes for a stored rectangle. A rectangle that shows
-// on a screen keeps its place; one that shows on none, or barely, is brought
-// onto the primary screen. Its size is kept where it fits on that screen and
-// cut to the screen where it does not; a rectangle without area gets
-// `fallbackSize`. All of it holds for any four 32-bit values.
+// Where the main window goes for a stored rectangle. A rectangle keeps its
+// place while its caption shows on a screen: its top edge with at least
+// kMinVisible pixels below it, and as many of its width. Otherwise it is
+// brought wholly onto the primary screen. A rectangle without area gets
+// `fallbackSize`; a smaller one than `minimumSize`, or than kMinVisible, grows
+// to it. That size is kept where it fits on the screen and cut to the screen
+// where it does not. All of it holds for any four 32-bit values.
 // REQUIRES: screens is not empty; screens[0] is the primary screen.
-ScreenRect PlaceWindow(const WindowRect& stored, std::span<const ScreenRect> screens, ScreenRect fallbackSize);
+ScreenRect PlaceWindow(const WindowRect& stored, std::span<const ScreenRect> screens, ScreenRect fallbackSize,
+                       ScreenRect minimumSize);
+
+// Enough of a window to take hold of it with the mouse.
+constexpr int kMinVisible = 48;

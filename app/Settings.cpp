@@ -11,23 +11,33 @@ struct Setting {
     const char* key;
     std::variant<int CalvoraSettings::*, std::string CalvoraSettings::*, std::int32_t WindowRect::*> member;
     std::variant<int, const char*> def;
+    // What a stored number must lie in; anything else reads as the default.
+    NumberRange range{0, 0};
 };
+
+constexpr NumberRange kFlag{0, 1};
+// Beyond these a font is of no use on any screen, and its size arithmetic could overflow.
+constexpr NumberRange kFontHeight{-1000, 1000};
+constexpr NumberRange kFontWeight{0, 1000};
+constexpr NumberRange kByte{0, 255};
+// Far beyond any desktop, yet clear of the ends of 32 bits.
+constexpr NumberRange kCoordinate{-1'000'000, 1'000'000};
 
 // Write order; a fresh profile lists the keys this way.
 const Setting kSettings[] = {
-    {"Options", "Backup", &CalvoraSettings::m_bBackup, 1},
+    {"Options", "Backup", &CalvoraSettings::m_bBackup, 1, kFlag},
     {"Options", "Fontname", &CalvoraSettings::m_strFontName, "Fixedsys"},
-    {"Options", "Fontheight", &CalvoraSettings::m_nFontHeight, -12},
-    {"Options", "Fontweight", &CalvoraSettings::m_nFontWeight, 400},
-    {"Options", "Charset", &CalvoraSettings::m_nCharSet, 0},
-    {"Options", "FontFamily", &CalvoraSettings::m_nFontFamily, 1},
-    {"Options", "Warn before inserting", &CalvoraSettings::m_bWarnInsert, 1},
-    {"Options", "Warn before deleting", &CalvoraSettings::m_bWarnDelete, 1},
-    {"Window", "Top", &WindowRect::top, 0},
-    {"Window", "Left", &WindowRect::left, 0},
-    {"Window", "Bottom", &WindowRect::bottom, 0},
-    {"Window", "Right", &WindowRect::right, 0},
-    {"Window", "Max", &CalvoraSettings::m_bMaximized, 0},
+    {"Options", "Fontheight", &CalvoraSettings::m_nFontHeight, -12, kFontHeight},
+    {"Options", "Fontweight", &CalvoraSettings::m_nFontWeight, 400, kFontWeight},
+    {"Options", "Charset", &CalvoraSettings::m_nCharSet, 0, kByte},
+    {"Options", "FontFamily", &CalvoraSettings::m_nFontFamily, 1, kByte},
+    {"Options", "Warn before inserting", &CalvoraSettings::m_bWarnInsert, 1, kFlag},
+    {"Options", "Warn before deleting", &CalvoraSettings::m_bWarnDelete, 1, kFlag},
+    {"Window", "Top", &WindowRect::top, 0, kCoordinate},
+    {"Window", "Left", &WindowRect::left, 0, kCoordinate},
+    {"Window", "Bottom", &WindowRect::bottom, 0, kCoordinate},
+    {"Window", "Right", &WindowRect::right, 0, kCoordinate},
+    {"Window", "Max", &CalvoraSettings::m_bMaximized, 0, kFlag},
 };
 
 } // namespace
@@ -38,10 +48,10 @@ void CalvoraSettings::ReadSettings(const IniFile& profile)
         if (auto* str = std::get_if<std::string CalvoraSettings::*>(&s.member))
             this->*(*str) = profile.GetString(s.section, s.key, std::get<const char*>(s.def));
         else if (auto* num = std::get_if<int CalvoraSettings::*>(&s.member))
-            this->*(*num) = profile.GetInt(s.section, s.key, std::get<int>(s.def));
+            this->*(*num) = profile.GetNumber(s.section, s.key, s.range, std::get<int>(s.def));
         else
             m_rcWindow.*std::get<std::int32_t WindowRect::*>(s.member) =
-                profile.GetInt(s.section, s.key, std::get<int>(s.def));
+                profile.GetNumber(s.section, s.key, s.range, std::get<int>(s.def));
     }
 }
 

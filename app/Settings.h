@@ -28,7 +28,8 @@ struct CalvoraSettings {
     WindowRect m_rcWindow;
     int m_bMaximized = 0;
 
-    // Every key missing from the profile takes its default.
+    // Every key missing from the profile, and every number that is junk or
+    // out of its key's range, takes its default.
     void ReadSettings(const IniFile& profile);
     // Writes every key, in the order of the settings table.
     void WriteSettings(IniFile& profile) const;

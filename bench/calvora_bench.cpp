@@ -187,6 +187,116 @@ void BM_MemmemBaseline(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
 
+// A memchr for the pattern's first byte and a memcmp at each: the plain
+// scan that a search which tests the first byte first comes to.
+void BM_MemchrMemcmpBaseline(benchmark::State& state)
+{
+    const auto& data = RandomBytes(kFindMiB);
+    const auto pattern = AbsentPattern(data, static_cast<std::int32_t>(state.range(0)));
+    const std::uint8_t* end = data.data() + data.size() - pattern.size() + 1;
+    const auto next = [&](const std::uint8_t* from) {
+        return static_cast<const std::uint8_t*>(std::memchr(from, pattern[0], static_cast<std::size_t>(end - from)));
+    };
+    for (auto _ : state) {
+        const std::uint8_t* found = nullptr;
+        for (const std::uint8_t* at = next(data.data()); at && !found; at = next(at + 1))
+            if (std::memcmp(at, pattern.data(), pattern.size()) == 0)
+                found = at;
+        if (found)
+            state.SkipWithError("the pattern was found");
+        benchmark::DoNotOptimize(found);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
+}
+
+// Inputs on which a search that tests a few of the pattern's bytes first
+// meets a candidate at nearly every offset, 256 MiB each (1 GiB ones would
+// double the benchmark's memory), with the pattern once at the very end:
+//   1  a run of zeros, pattern 00 00 01 00
+//   2  a 3-byte period repeated, a 40-byte pattern of that period with one
+//      byte in its middle changed to another byte of the period
+//   3  zeros with every eighth byte random, as in sparse tables, a pattern
+//      whose first and last bytes are the commonest ones (00 and FF)
+//   4  the same period, a 255-byte pattern changed one byte before its end
+struct WorstInput {
+    std::vector<std::uint8_t> data;
+    std::vector<std::uint8_t> pattern;
+};
+
+constexpr std::int64_t kWorstMiB = 256;
+
+const WorstInput& Worst(std::int64_t which)
+{
+    static std::int64_t made = 0;
+    static WorstInput input;
+    if (made == which)
+        return input;
+    made = which;
+    input.data.assign(static_cast<std::size_t>(kWorstMiB * kMiB), 0);
+    auto& data = input.data;
+    const auto repeat = [&](const std::string& period) {
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = static_cast<std::uint8_t>(period[i % period.size()]);
+    };
+    const std::string period("\x8b\x45\xe8", 3);
+    switch (which) {
+    case 1:
+        input.pattern = {0x00, 0x00, 0x01, 0x00};
+        break;
+    case 2:
+    case 4: {
+        repeat(period);
+        const std::size_t n = which == 2 ? 40 : 255;
+        input.pattern.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(n));
+        const std::size_t changed = which == 2 ? n / 2 : n - 2;
+        input.pattern[changed] = input.pattern[changed + 1];
+        break;
+    }
+    default: {
+        std::mt19937_64 random(3);
+        for (std::size_t i = 0; i < data.size(); i += 8)
+            data[i] = static_cast<std::uint8_t>(random());
+        input.pattern = {0x00, 0xFF, 0x00, 0x00, 0x48, 0x8B, 0x45, 0xF8, 0x00, 0x00, 0xFF};
+        break;
+    }
+    }
+    const auto n = static_cast<std::ptrdiff_t>(input.pattern.size());
+    std::copy(input.pattern.begin(), input.pattern.end(), data.end() - n);
+    return input;
+}
+
+// Both report an error unless they find the pattern at the end alone.
+void CheckWorstFound(benchmark::State& state, const WorstInput& input, std::int64_t at)
+{
+    if (at != static_cast<std::int64_t>(input.data.size() - input.pattern.size()))
+        state.SkipWithError("the pattern was not found at the end alone");
+}
+
+void BM_FindWorst(benchmark::State& state)
+{
+    const WorstInput& input = Worst(state.range(0));
+    const auto size = static_cast<std::int32_t>(input.data.size());
+    const auto n = static_cast<std::int32_t>(input.pattern.size());
+    for (auto _ : state) {
+        const std::int32_t at = FindPattern(input.pattern.data(), n, input.data.data(), size, 0, 0, 0);
+        CheckWorstFound(state, input, at);
+        benchmark::DoNotOptimize(at);
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
+void BM_MemmemWorstBaseline(benchmark::State& state)
+{
+    const WorstInput& input = Worst(state.range(0));
+    for (auto _ : state) {
+        const auto* at = static_cast<const std::uint8_t*>(
+            memmem(input.data.data(), input.data.size(), input.pattern.data(), input.pattern.size()));
+        CheckWorstFound(state, input, at ? at - input.data.data() : -1);
+        benchmark::DoNotOptimize(at);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(input.data.size()));
+}
+
 BYTEPATTERN PatternOf(const std::vector<std::uint8_t>& bytes)
 {
     BYTEPATTERN p{};
@@ -396,21 +506,54 @@ void BM_FormatSnprintfBaseline(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * size);
 }
 
+// The same lines by a plain loop over tables of the hex digits and of the
+// character cells.
+void BM_FormatTableBaseline(benchmark::State& state)
+{
+    const auto& data = RandomBytes(state.range(0));
+    const auto size = static_cast<std::int32_t>(data.size());
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char ascii[256];
+    for (int b = 0; b < 256; ++b)
+        ascii[b] = b >= 0x20 ? static_cast<char>(b) : '.';
+    constexpr int b = kFormatBytesPerLine;
+    char line[HexLineCells(b)];
+    for (auto _ : state) {
+        for (std::int32_t o = 0; o < size; o += b) {
+            for (int i = 0; i < 8; ++i)
+                line[i] = kDigits[(static_cast<std::uint32_t>(o) >> (28 - 4 * i)) & 0x0F];
+            line[8] = line[9] = ' ';
+            for (int i = 0; i < b; ++i) {
+                const std::uint8_t byte = data[static_cast<std::size_t>(o + i)];
+                line[10 + 3 * i] = kDigits[byte >> 4];
+                line[11 + 3 * i] = kDigits[byte & 0x0F];
+                line[12 + 3 * i] = ' ';
+                line[AsciiColumnCell(b) + i] = ascii[byte];
+            }
+            line[10 + 3 * b] = line[11 + 3 * b] = ' ';
+            line[HexLineCells(b) - 1] = ' ';
+            benchmark::DoNotOptimize(line);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+
 constexpr int kScreenWidth = 1920;
 constexpr int kScreenHeight = 1080;
 
 // A screen-sized view of its own on a document of `mib` MiB (0: 1 KiB)
 // showing its last KiB from the top line on, so that a 1 KiB document and a
-// big one show the same number of lines with bytes.
+// big one show the same number of lines with bytes. A full screen shows
+// 64 KiB from their start, every line holding bytes.
 struct ScreenView {
-    explicit ScreenView(std::int64_t mib)
+    explicit ScreenView(std::int64_t mib, bool full = false)
     {
-        std::string path = TempPath("calvora_bench_1k.bin");
-        if (mib > 0) {
+        std::string path = TempPath(full ? "calvora_bench_64k.bin" : "calvora_bench_1k.bin");
+        if (mib > 0 && !full) {
             path = BenchFile(mib);
         } else {
             QFile file(QString::fromStdString(path));
-            QByteArray bytes(1024, 0);
+            QByteArray bytes(full ? 65536 : 1024, 0);
             std::mt19937 random(1);
             for (char& b : bytes)
                 b = static_cast<char>(random());
@@ -422,7 +565,7 @@ struct ScreenView {
         view->resize(kScreenWidth, kScreenHeight);
         view->OnInitialUpdate();
         const std::int32_t b = view->m_nBytesPerLine;
-        view->m_lTop = std::max<std::int32_t>(doc->m_lSize - 1024, 0) / b * b;
+        view->m_lTop = full ? 0 : std::max<std::int32_t>(doc->m_lSize - 1024, 0) / b * b;
         // The first paint fills the glyph cache; that is not what is measured.
         QImage image(kScreenWidth, kScreenHeight, QImage::Format_RGB32);
         view->render(&image);
@@ -436,9 +579,8 @@ struct ScreenView {
     std::unique_ptr<CCalvoraView> view;
 };
 
-void BM_Paint(benchmark::State& state)
+void PaintBench(benchmark::State& state, ScreenView& screen)
 {
-    ScreenView screen(state.range(0));
     QImage image(kScreenWidth, kScreenHeight, QImage::Format_RGB32);
     for (auto _ : state) {
         screen.view->render(&image);
@@ -447,11 +589,9 @@ void BM_Paint(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * kScreenWidth * kScreenHeight * 4);
 }
 
-// The screen of BM_Paint/1024, made into text beforehand and drawn one
-// drawText per line.
-void BM_PaintBaseline(benchmark::State& state)
+// The screen's lines made into text beforehand and drawn one drawText each.
+void PaintBaselineBench(benchmark::State& state, ScreenView& screen)
 {
-    ScreenView screen(1024);
     CCalvoraView& view = *screen.view;
     std::vector<QString> lines;
     {
@@ -483,6 +623,31 @@ void BM_PaintBaseline(benchmark::State& state)
         benchmark::DoNotOptimize(image.constBits());
     }
     state.SetBytesProcessed(state.iterations() * kScreenWidth * kScreenHeight * 4);
+}
+
+void BM_Paint(benchmark::State& state)
+{
+    ScreenView screen(state.range(0));
+    PaintBench(state, screen);
+}
+
+// The screen of BM_Paint/1024.
+void BM_PaintBaseline(benchmark::State& state)
+{
+    ScreenView screen(1024);
+    PaintBaselineBench(state, screen);
+}
+
+void BM_PaintFull(benchmark::State& state)
+{
+    ScreenView screen(0, true);
+    PaintBench(state, screen);
+}
+
+void BM_PaintFullBaseline(benchmark::State& state)
+{
+    ScreenView screen(0, true);
+    PaintBaselineBench(state, screen);
 }
 
 // The process's resident memory now and at its peak, in MiB; writing 5 to
@@ -654,6 +819,9 @@ BENCHMARK(BM_ReadBaseline)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(BM_ReadTouchedBaseline)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Find)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemmemBaseline)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemchrMemcmpBaseline)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindWorst)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemmemWorstBaseline)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindIgnoreCase)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindUp)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAll)->Arg(100000)->Unit(benchmark::kMillisecond);
@@ -662,8 +830,11 @@ BENCHMARK(BM_InsertAtStart)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemmoveBaseline)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatLines)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatSnprintfBaseline)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormatTableBaseline)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Paint)->Arg(1024)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintFull)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintFullBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAllJournaled)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertAtStartJournaled)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Type)->Unit(benchmark::kMicrosecond);

@@ -312,6 +312,12 @@ int IniFile::GetInt(const std::string& section, const std::string& key, int def)
     return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
+int IniFile::GetNumber(const std::string& section, const std::string& key, NumberRange range, int def) const
+{
+    const std::optional<std::string> text = Value(section, key);
+    return text ? ParseStoredNumber(*text, range, def) : def;
+}
+
 bool IniFile::SetString(const std::string& section, const std::string& key, const std::string& value)
 {
     const std::string cleanKey = Trim(key);

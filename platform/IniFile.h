@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/DecimalNumber.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +36,9 @@ public:
     // GetProfileInt: the default when the key is missing; otherwise the
     // leading signed decimal number of the text (0 when there is none).
     int GetInt(const std::string& section, const std::string& key, int def) const;
+    // A number the program stored: the default when the key is missing or its
+    // text is no number within `range` (ParseStoredNumber).
+    int GetNumber(const std::string& section, const std::string& key, NumberRange range, int def) const;
 
     // Replaces the value in place, or appends the key to its section,
     // or appends the section at the end of the file. A value with leading or

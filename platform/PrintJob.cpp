@@ -1,11 +1,12 @@
 #include "platform/PrintJob.h"
 
 #include "platform/ModalDialog.h"
+#include "platform/WholeFile.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPrintDialog>
@@ -14,17 +15,42 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 // Until a job has begun nobody knows the number of pages.
 constexpr int kDefaultLastPage = 0xFFFF;
 
+// Each job starts from the whole document, once, in order: what the last job
+// chose is no choice of this one.
+void StartFromAllPages(QPrinter& printer)
+{
+    printer.setPrintRange(QPrinter::AllPages);
+    printer.setPageRanges(QPageRanges());
+    printer.setCopyCount(1);
+    printer.setPageOrder(QPrinter::FirstPageFirst);
+}
+
+// The pages up to `last` that the printer's range asks for, in the order asked for.
+std::vector<int> PagesToPrint(const QPrinter& printer, int last)
+{
+    const QPageRanges ranges = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
+    std::vector<int> pages;
+    for (int p = 1; p <= last; ++p)
+        if (ranges.isEmpty() || ranges.contains(p))
+            pages.push_back(p);
+    if (printer.pageOrder() == QPrinter::LastPageFirst)
+        std::reverse(pages.begin(), pages.end());
+    return pages;
+}
+
 // Draws the pages; `goOn`, asked before each, can stop the job (false).
-bool DrawPages(QPainter& painter, CPrintInfo& info, const PrintHandlers& handlers, int from, int to, int copies,
-               bool collate, const std::function<bool(int)>& goOn = {})
+bool DrawPages(QPainter& painter, CPrintInfo& info, const PrintHandlers& handlers, const std::vector<int>& pages,
+               int copies, bool collate, const std::function<bool(int)>& goOn = {})
 {
     bool first = true;
     auto page = [&](int p) {
@@ -40,7 +66,7 @@ bool DrawPages(QPainter& painter, CPrintInfo& info, const PrintHandlers& handler
     const int outer = collate ? copies : 1;
     const int inner = collate ? 1 : copies;
     for (int c = 0; c < outer; ++c)
-        for (int p = from; p <= to; ++p)
+        for (const int p : pages)
             for (int i = 0; i < inner; ++i)
                 if (!page(p))
                     return false;
@@ -60,6 +86,46 @@ bool Begin(QPainter& painter, CPrintInfo& info, const PrintHandlers& handlers)
     return true;
 }
 
+// The pages of a prepared job onto its printer, whatever device that is.
+PrintResult PrintPages(QPrinter& printer, CPrintInfo& info, const PrintHandlers& handlers, QString* reason)
+{
+    QPainter painter;
+    if (!Begin(painter, info, handlers)) {
+        *reason = QStringLiteral("Could not start print job.");
+        return PrintResult::Failed;
+    }
+    const std::vector<int> pages = PagesToPrint(printer, info.GetMaxPage());
+    // Printers that make their own copies are told so through the printer itself.
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
+    // A long job can be stopped between pages.
+    QProgressDialog progress(QStringLiteral("Printing..."), QStringLiteral("Cancel"), 0, 0);
+    progress.setWindowTitle(QStringLiteral("Printing"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    QElapsedTimer clock;
+    clock.start();
+    const bool printed = !pages.empty() &&
+        DrawPages(painter, info, handlers, pages, copies, printer.collateCopies(), [&](int p) {
+            progress.setLabelText(QStringLiteral("Page %1").arg(p));
+            // Short jobs end before the dialog would be seen.
+            if (!progress.isVisible() && clock.elapsed() > 500)
+                progress.show();
+            // Until the dialog shows, keystrokes and clicks wait: none may edit what is printed.
+            QCoreApplication::processEvents(progress.isVisible() ? QEventLoop::AllEvents
+                                                                 : QEventLoop::ExcludeUserInputEvents);
+            return !progress.wasCanceled();
+        });
+    handlers.end(painter, info);
+    if (!printed)
+        printer.abort();
+    painter.end();
+    if (pages.empty()) {
+        *reason = QStringLiteral("Nothing was printed: the document ends on page %1, before the pages chosen.")
+                      .arg(info.GetMaxPage());
+        return PrintResult::Failed;
+    }
+    return printed ? PrintResult::Printed : PrintResult::Cancelled;
+}
+
 } // namespace
 
 bool DoPreparePrinting(CPrintInfo& info, QWidget* owner)
@@ -73,60 +139,46 @@ bool DoPreparePrinting(CPrintInfo& info, QWidget* owner)
     return RunModal(dialog) == QDialog::Accepted;
 }
 
-PrintResult RunPrintJob(QPrinter& printer, const PrintHandlers& handlers)
+PrintResult RunPrintJob(QPrinter& printer, const PrintHandlers& handlers, QString* reason)
 {
+    // Nothing else may run inside a job, not even before its Cancel shows.
+    const ModalScope modal;
+    StartFromAllPages(printer);
     CPrintInfo info;
     info.m_pPrinter = &printer;
     if (!handlers.prepare(info))
         return PrintResult::Cancelled;
-    QPainter painter;
-    if (!Begin(painter, info, handlers))
-        return PrintResult::CouldNotStart;
-    int from = 1;
-    int to = info.GetMaxPage();
-    if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {
-        from = printer.fromPage();
-        to = std::min(to, printer.toPage());
+    const QString target = printer.outputFileName();
+    if (target.isEmpty())
+        return PrintPages(printer, info, handlers, reason);
+
+    // A link is printed through to its target, as Save writes it; the target
+    // changes only once the whole print is in its temporary file.
+    WholeFileWriter file;
+    QString error;
+    if (!file.Begin(target, {.backupPath = {}, .replaceOnly = true}, &error)) {
+        *reason = QStringLiteral("Could not start print job.\nCannot write %1.\n%2").arg(target, error);
+        return PrintResult::Failed;
     }
-    // Printers that make their own copies are told so through the printer itself.
-    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
-    // A long job can be stopped between pages; the rest of the program waits
-    // for it, as for any modal dialog.
-    QProgressDialog progress(QStringLiteral("Printing..."), QStringLiteral("Cancel"), 0, 0);
-    progress.setWindowTitle(QStringLiteral("Printing"));
-    progress.setWindowModality(Qt::ApplicationModal);
-    QElapsedTimer clock;
-    clock.start();
-    const bool printed = DrawPages(painter, info, handlers, from, to, copies, printer.collateCopies(), [&](int p) {
-        progress.setLabelText(QStringLiteral("Page %1").arg(p));
-        // Short jobs end before the dialog would be seen.
-        if (!progress.isVisible() && clock.elapsed() > 500)
-            progress.show();
-        // Until the dialog shows, keystrokes and clicks wait: none may edit what is printed.
-        QCoreApplication::processEvents(progress.isVisible() ? QEventLoop::AllEvents
-                                                             : QEventLoop::ExcludeUserInputEvents);
-        return !progress.wasCanceled();
-    });
-    handlers.end(painter, info);
-    if (!printed) {
-        printer.abort();
-        painter.end();
-        // A file device cannot abort: what it holds is no print of the document.
-        if (!printer.outputFileName().isEmpty())
-            QFile::remove(printer.outputFileName());
-        return PrintResult::Cancelled;
+    printer.setOutputFileName(file.TempPath());
+    PrintResult result = PrintPages(printer, info, handlers, reason);
+    // The next job offers the file the user chose.
+    printer.setOutputFileName(target);
+    if (result == PrintResult::Printed && !file.Commit({}, &error)) {
+        *reason = QStringLiteral("Cannot write %1.\n%2").arg(target, error);
+        result = PrintResult::Failed;
     }
-    painter.end();
-    return PrintResult::Printed;
+    return result;
 }
 
-void RunPrintPreview(QPrinter& printer, QWidget* owner, const PrintHandlers& handlers, int& previewPages)
+bool RunPrintPreview(QPrinter& printer, QWidget* owner, const PrintHandlers& handlers, int& previewPages)
 {
+    StartFromAllPages(printer);
     CPrintInfo prepared;
     prepared.m_pPrinter = &printer;
     prepared.m_bPreview = true;
     if (!handlers.prepare(prepared))
-        return;
+        return false;
     QPrintPreviewDialog dialog(&printer, owner);
     // The preview asks for its pages again whenever the page setup changes.
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* device) {
@@ -135,9 +187,20 @@ void RunPrintPreview(QPrinter& printer, QWidget* owner, const PrintHandlers& han
         QPainter painter;
         if (!Begin(painter, info, handlers))
             return;
-        DrawPages(painter, info, handlers, 1, info.GetMaxPage(), 1, true);
+        DrawPages(painter, info, handlers, PagesToPrint(*device, info.GetMaxPage()), 1, true);
         handlers.end(painter, info);
     });
+    // Its Print would write straight to the printer or file, past the job's
+    // choices and its temporary file: it ends the preview instead.
+    bool print = false;
+    for (QAction* action : dialog.findChildren<QAction*>())
+        if (action->text() == QLatin1String("Print")) {
+            QObject::disconnect(action, nullptr, &dialog, nullptr);
+            QObject::connect(action, &QAction::triggered, &dialog, [&] {
+                print = true;
+                dialog.accept();
+            });
+        }
     auto* pages = dialog.findChild<QPrintPreviewWidget*>();
     const auto mode = previewPages == 2 ? QPrintPreviewWidget::FacingPagesView : QPrintPreviewWidget::SinglePageView;
     if (pages)
@@ -149,6 +212,7 @@ void RunPrintPreview(QPrinter& printer, QWidget* owner, const PrintHandlers& han
         else if (pages->viewMode() == QPrintPreviewWidget::FacingPagesView)
             previewPages = 2;
     }
+    return print;
 }
 
 void RunPrintSetup(QPrinter& printer, QWidget* owner)
@@ -156,6 +220,9 @@ void RunPrintSetup(QPrinter& printer, QWidget* owner)
     QPrintDialog dialog(&printer, owner);
     dialog.setWindowTitle(QStringLiteral("Print Setup"));
     dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+    if (auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("tabs")))
+        if (auto* job = dialog.findChild<QWidget*>(QStringLiteral("copiesTab")))
+            tabs->setTabVisible(tabs->indexOf(job), false);
     // It only chooses; nothing is printed from here.
     if (auto* buttons = dialog.findChild<QDialogButtonBox*>())
         if (QPushButton* ok = buttons->button(QDialogButtonBox::Ok))

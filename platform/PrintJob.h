@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 
 #include <functional>
 
@@ -36,13 +37,21 @@ struct PrintHandlers {
 // default page range; false when the user cancels. For a preview: true at once.
 bool DoPreparePrinting(CPrintInfo& info, QWidget* owner);
 
-enum class PrintResult { Printed, Cancelled, CouldNotStart };
-// Prints the pages the user chose, in as many copies as the printer does not make itself.
-PrintResult RunPrintJob(QPrinter& printer, const PrintHandlers& handlers);
+enum class PrintResult { Printed, Cancelled, Failed };
+// One print job, counted as a modal dialog from start to end. It starts from
+// all pages, once each, in order; prints the pages the user then chose, in the
+// order chosen, in as many copies as the printer does not make itself. A job
+// printed to a file writes a temporary file beside it and puts it in place
+// only once complete, so a cancelled or failed job leaves the file as it was.
+// On Failed, `reason` says why in the user's words (nothing is printed).
+PrintResult RunPrintJob(QPrinter& printer, const PrintHandlers& handlers, QString* reason);
 
-// Shows the pages in a modal preview. previewPages: 1 or 2 pages side by side,
+// Shows all pages in a modal preview. previewPages: 1 or 2 pages side by side,
 // 0 for the preview's own choice (one); updated when the user switches.
-void RunPrintPreview(QPrinter& printer, QWidget* owner, const PrintHandlers& handlers, int& previewPages);
+// True when the user closed it with its Print button: the caller then runs
+// the print job.
+bool RunPrintPreview(QPrinter& printer, QWidget* owner, const PrintHandlers& handlers, int& previewPages);
 
-// The Print Setup dialog: chooses the printer and its page for later jobs.
+// The Print Setup dialog: chooses the printer and its paper for later jobs;
+// page range, copies and order belong to each job and are not shown.
 void RunPrintSetup(QPrinter& printer, QWidget* owner);

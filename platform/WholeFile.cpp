@@ -245,7 +245,7 @@ bool WholeFileWriter::Begin(const QString& path, const Options& options, QString
         m_old = OldFile{static_cast<std::uint64_t>(old.st_dev), static_cast<std::uint64_t>(old.st_ino),
                         old.st_uid, old.st_gid, static_cast<unsigned>(old.st_mode & 07777)};
         // Every other link must see the new bytes, so the file itself is rewritten.
-        if (old.st_nlink > 1)
+        if (old.st_nlink > 1 && !options.replaceOnly)
             return OpenInPlace(error);
     }
 
@@ -259,12 +259,14 @@ bool WholeFileWriter::Begin(const QString& path, const Options& options, QString
     // A saver who cannot give the new file the old owner and group (a member
     // of the file's group saving another user's file) writes the old file in
     // place rather than take it over.
-    if (m_old && fchown(m_fd, m_old->uid, m_old->gid) != 0) {
+    if (m_old && fchown(m_fd, m_old->uid, m_old->gid) != 0 && !options.replaceOnly) {
         Discard();
         return OpenInPlace(error);
     }
     return true;
 }
+
+QString WholeFileWriter::TempPath() const { return QFile::decodeName(m_temp.c_str()); }
 
 std::string WholeFileWriter::CopyOldFileInto(const std::string& folder) const
 {

@@ -34,6 +34,10 @@ public:
         // Where the file as it stood on disk goes at commit, replacing whatever
         // holds that name (a link is replaced, never followed); empty for none.
         QString backupPath;
+        // Always put the new file in place by rename, even where that cannot
+        // keep the old file's other links or its owner: for a writer that
+        // fills the temporary file by name.
+        bool replaceOnly = false;
     };
     enum class Backup { NotReached, Made, Failed };
 
@@ -48,6 +52,9 @@ public:
     // How the backup step went: not reached when the save failed before it,
     // made also when the save replaces no file and so backs up nothing.
     Backup BackupOutcome() const { return m_backupOutcome; }
+    // The temporary file Commit puts in place; empty when writing in place.
+    // Whoever fills it by name commits with no bytes.
+    QString TempPath() const;
 
 private:
     // The file the save replaces, as it stood at Begin.

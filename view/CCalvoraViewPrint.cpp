@@ -32,16 +32,16 @@ PrintHandlers HandlersFor(CCalvoraView& view)
 
 void CCalvoraView::OnFilePrint()
 {
-    CCalvoraApp* app = AfxGetApp();
-    if (RunPrintJob(app->GetPrinter(), HandlersFor(*this)) == PrintResult::CouldNotStart)
-        ShowMessageBox({nullptr, QStringLiteral("Could not start print job."), QString::fromLatin1(CCalvoraApp::kTitle),
-                        MbButtons::Ok, MbIcon::Exclamation});
+    QString reason;
+    if (RunPrintJob(AfxGetApp()->GetPrinter(), HandlersFor(*this), &reason) == PrintResult::Failed)
+        ShowMessageBox({nullptr, reason, QString::fromLatin1(CCalvoraApp::kTitle), MbButtons::Ok, MbIcon::Exclamation});
 }
 
 void CCalvoraView::OnFilePrintPreview()
 {
     CCalvoraApp* app = AfxGetApp();
-    RunPrintPreview(app->GetPrinter(), app->m_pMainWnd, HandlersFor(*this), app->m_nNumPreviewPages);
+    if (RunPrintPreview(app->GetPrinter(), app->m_pMainWnd, HandlersFor(*this), app->m_nNumPreviewPages))
+        OnFilePrint();
 }
 
 bool CCalvoraView::OnPreparePrinting(CPrintInfo& info) { return DoPreparePrinting(info, AfxGetApp()->m_pMainWnd); }

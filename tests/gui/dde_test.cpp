@@ -1,9 +1,14 @@
 #include "GuiTestSupport.h"
 
+#include "app/CMainFrame.h"
+#include "app/CommandTable.h"
 #include "doc/CCalvoraDoc.h"
 #include "platform/DdeServer.h"
 
+#include <QDialog>
 #include <QLocalSocket>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QTest>
 
 #include <algorithm>
@@ -137,4 +142,32 @@ TEST_F(Channel, IdleConnectionsBeyondTheBoundAreClosedOldestFirst)
     EXPECT_EQ(idle.back()->state(), QLocalSocket::ConnectedState);
     ASSERT_TRUE(Send("open(" + a + ")"));
     EXPECT_TRUE(WaitFor([&] { return m_app->Documents().size() == 1; }));
+}
+
+TEST_F(Channel, ACommandSentAsAPrintJobStartsWaitsForItsEnd)
+{
+    const QString b = MakeFile("b.bin", "BB");
+    Start({MakeFile("long.bin", QByteArray(64 * 1024, 'z'))});
+    m_nextDialog = [&](QDialog& dialog) {
+        QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(Path("long.pdf"));
+        EXPECT_TRUE(Send("open(" + b + ")"));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT));
+    EXPECT_FALSE(m_nextDialog) << "the job ran";
+    EXPECT_EQ(m_app->Documents().size(), 1u) << "the command ran inside the job";
+    EXPECT_TRUE(WaitFor([&] { return m_app->Documents().size() == 2; }));
+}
+
+TEST_F(Channel, PrintingAFileThatDidNotOpenPrintsNothing)
+{
+    Start({MakeFile("a.bin", "AAAA")});
+    ASSERT_TRUE(Send("print(/nonexistent)"));
+    ASSERT_TRUE(WaitFor([&] { return m_boxes.size() == 1; }));
+    QTest::qWait(100);
+    EXPECT_TRUE(m_boxes[0].text.contains("/nonexistent"));
+    EXPECT_EQ(m_app->Documents().size(), 1u);
+    // A Print dialog would have met no handler and failed the test.
 }

@@ -7,16 +7,25 @@
 #include "view/CCalvoraView.h"
 #include "view/HexLine.h"
 
+#include <QAction>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QApplication>
+
+#include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +45,18 @@ QStringList PdfPages(const QString& pdf)
     return pages;
 }
 
+// The page number at the foot of each page of a PDF, 0 for an empty page.
+std::vector<int> PageNumbers(const QString& pdf)
+{
+    std::vector<int> numbers;
+    static const QRegularExpression foot(QStringLiteral("- (\\d+) -$"));
+    for (const QString& page : PdfPages(pdf)) {
+        const QRegularExpressionMatch match = foot.match(page.trimmed());
+        numbers.push_back(match.hasMatch() ? match.captured(1).toInt() : 0);
+    }
+    return numbers;
+}
+
 } // namespace
 
 class Print : public AppTest {
@@ -52,6 +73,15 @@ protected:
             print->printer()->setOutputFileName(pdf);
             return static_cast<int>(QDialog::Accepted);
         };
+    }
+    // The bytes of one printed page, learnt from printing a small file.
+    std::int32_t PageBytes()
+    {
+        Start({MakeFile("one.bin", "x")});
+        PrintToPdfNext(Path("first.pdf"));
+        EXPECT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT));
+        EXPECT_GT(ActiveView()->m_lPrintPageBytes, 0);
+        return ActiveView()->m_lPrintPageBytes;
     }
 };
 
@@ -90,11 +120,7 @@ TEST_F(Print, PagesHoldThePathTheLinesAndThePageNumber)
 
 TEST_F(Print, TwoPagesWorthOfBytesPrintThreePagesTheLastEmpty)
 {
-    Start({MakeFile("one.bin", "x")});
-    PrintToPdfNext(Path("first.pdf"));
-    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT));
-    const std::int32_t pageBytes = ActiveView()->m_lPrintPageBytes;
-    ASSERT_GT(pageBytes, 0);
+    const std::int32_t pageBytes = PageBytes();
 
     const QString file = MakeFile("two.bin", QByteArray(2 * pageBytes, 'z'));
     m_app->OpenDocumentFile(file);
@@ -155,16 +181,102 @@ TEST_F(Print, CancelledPrintDialogPrintsNothing)
     EXPECT_FALSE(QFile::exists(pdf));
 }
 
-TEST_F(Print, CancelBetweenPagesStopsTheJob)
+TEST_F(Print, EachJobStartsFromAllPagesAndPrintsTheRangeAndOrderChosen)
 {
-    Start({MakeFile("one.bin", "x")});
-    PrintToPdfNext(Path("first.pdf"));
-    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT));
-    const std::int32_t pageBytes = ActiveView()->m_lPrintPageBytes;
+    const std::int32_t pageBytes = PageBytes();
+    // Fifteen pages, the last one partly filled.
+    m_app->OpenDocumentFile(MakeFile("long.bin", QByteArray(14 * pageBytes + 1, 'z')));
+    struct Job {
+        const char* name;
+        int from, to;  // 0, 0: as the dialog comes up
+        bool reverse;
+        std::vector<int> pages;  // empty: nothing printed
+    };
+    const std::vector<int> all = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const Job jobs[] = {
+        {"pages 1 to 1", 1, 1, false, {1}},
+        {"the next job", 0, 0, false, all},
+        {"pages 2 to 4 reversed", 2, 4, true, {4, 3, 2}},
+        {"the next job after a reversed one", 0, 0, false, all},
+        {"a range past the last page", 16, 20, false, {}},
+        {"the next job after that", 0, 0, false, all},
+    };
+    int n = 0;
+    for (const Job& job : jobs) {
+        const QString pdf = Path(QStringLiteral("job%1.pdf").arg(++n));
+        m_boxes.clear();
+        bool startedFromAll = false;
+        m_nextDialog = [&](QDialog& dialog) {
+            QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
+            startedFromAll = printer->printRange() == QPrinter::AllPages && printer->pageRanges().isEmpty() &&
+                             printer->pageOrder() == QPrinter::FirstPageFirst && printer->copyCount() == 1;
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(pdf);
+            if (job.from > 0) {
+                printer->setPrintRange(QPrinter::PageRange);
+                printer->setFromTo(job.from, job.to);
+            }
+            printer->setPageOrder(job.reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+            return static_cast<int>(QDialog::Accepted);
+        };
+        ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT));
+        EXPECT_TRUE(startedFromAll) << job.name;
+        if (job.pages.empty()) {
+            EXPECT_FALSE(QFile::exists(pdf)) << job.name;
+            ASSERT_EQ(m_boxes.size(), 1u) << job.name;
+            EXPECT_TRUE(m_boxes[0].text.contains("15")) << m_boxes[0].text.toStdString();
+        } else {
+            EXPECT_EQ(PageNumbers(pdf), job.pages) << job.name;
+            EXPECT_TRUE(m_boxes.empty()) << job.name;
+        }
+    }
+}
 
-    m_app->OpenDocumentFile(MakeFile("long.bin", QByteArray(20 * pageBytes, 'z')));
-    const QString pdf = Path("long.pdf");
+TEST_F(Print, PrintSetupOffersNoPageRangeCopiesOrOrder)
+{
+    Start();
+    bool shown = false;
+    m_nextDialog = [&](QDialog& dialog) {
+        shown = true;
+        for (auto* button : dialog.findChildren<QPushButton*>())
+            if (button->text().contains("Options"))
+                button->click();  // the job's settings are folded away until then
+        for (const char* name : {"printAll", "printRange", "copies", "reverse"}) {
+            auto* control = dialog.findChild<QWidget*>(QString::fromLatin1(name));
+            EXPECT_TRUE(control && !control->isVisibleTo(&dialog)) << name;
+        }
+        EXPECT_TRUE(dialog.findChild<QWidget*>("printers")->isVisibleTo(&dialog));
+        return static_cast<int>(QDialog::Rejected);
+    };
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT_SETUP));
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(Print, AFileThatDidNotOpenIsNotPrintedNorAnotherInItsPlace)
+{
+    const QString pdf = Path("p.pdf");
     PrintToPdfNext(pdf);
+    Start({MakeFile("a.bin", "AAAA"), "/p", Path("missing.bin")});
+    EXPECT_TRUE(m_nextDialog) << "no Print dialog came up";
+    EXPECT_FALSE(QFile::exists(pdf));
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(m_boxes[0].text.contains("missing.bin"));
+    EXPECT_FALSE(m_app->ShouldRun());
+}
+
+TEST_F(Print, ACancelledJobLeavesALinkAndItsTargetAsTheyWere)
+{
+    const std::int32_t pageBytes = PageBytes();
+    m_app->OpenDocumentFile(MakeFile("long.bin", QByteArray(20 * pageBytes, 'z')));
+    const QString victim = MakeFile("victim.txt", "precious");
+    const QString link = Path("out.pdf");
+    ASSERT_TRUE(QFile::link(victim, link));
+    const auto listing = [&] {
+        return QDir(m_dir.path()).entryList(QDir::Files | QDir::System | QDir::Hidden).join(' ').toStdString();
+    };
+    const std::string before = listing();
+
+    PrintToPdfNext(link);
     int pagesBefore = -1;
     QTimer::singleShot(0, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets())
@@ -175,7 +287,30 @@ TEST_F(Print, CancelBetweenPagesStopsTheJob)
     });
     m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
     EXPECT_GE(pagesBefore, 1) << "the job offered a Cancel";
-    EXPECT_FALSE(QFile::exists(pdf)) << "no partial print is left behind";
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), victim);
+    EXPECT_EQ(ReadFile(victim).toStdString(), "precious");
+    EXPECT_EQ(listing(), before) << "no partial print is left behind";
+    EXPECT_TRUE(m_boxes.empty());
+
+    // A job that ends writes the link's target, and the link stays.
+    PrintToPdfNext(link);
+    m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), victim);
+    EXPECT_EQ(PageNumbers(victim).size(), 21u);
+    EXPECT_EQ(listing(), before);
+}
+
+TEST_F(Print, APrintToAFileOfTwoNamesReplacesTheOneChosen)
+{
+    Start({MakeFile("a.bin", "AAAA")});
+    const QString old = MakeFile("old.pdf", "old");
+    const QString other = Path("other.pdf");
+    ASSERT_EQ(::link(QFile::encodeName(old).constData(), QFile::encodeName(other).constData()), 0);
+    PrintToPdfNext(old);
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT));
+    EXPECT_EQ(PageNumbers(old), std::vector<int>{1});
+    EXPECT_EQ(ReadFile(other).toStdString(), "old") << "the print goes through its own file, not into the old one";
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 TEST_F(Print, PreviewShowsThePrintedPagesAndKeepsThePageCountChosen)
@@ -197,6 +332,22 @@ TEST_F(Print, PreviewShowsThePrintedPagesAndKeepsThePageCountChosen)
     EXPECT_GT(ActiveView()->m_nPrintLines, 0) << "the preview measured its pages as printing does";
     Exit();
     EXPECT_EQ(IniFile::Load(CCalvoraApp::ProfilePath().toStdString()).GetInt("Settings", "PreviewPages", 0), 1);
+}
+
+TEST_F(Print, ThePreviewsPrintButtonRunsAPrintJob)
+{
+    Start({MakeFile("v.bin", "preview")});
+    const QString pdf = Path("v.pdf");
+    m_nextDialog = [&](QDialog& dialog) {
+        for (QAction* action : dialog.findChildren<QAction*>())
+            if (action->text() == "Print")
+                action->trigger();
+        PrintToPdfNext(pdf);
+        return static_cast<int>(QDialog::Rejected);
+    };
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT_PREVIEW));
+    EXPECT_FALSE(m_nextDialog) << "the Print dialog came up";
+    EXPECT_EQ(PageNumbers(pdf), std::vector<int>{1});
 }
 
 TEST_F(Print, PreviewPagesAreNotWrittenUntilChosen)

@@ -19,6 +19,8 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <tuple>
+
 #include <sys/stat.h>
 
 namespace {
@@ -111,13 +113,24 @@ TEST_F(Startup, StoredRectangleAndMaximisedFlagApply)
     EXPECT_EQ(m_app->m_pMainWnd->frameGeometry().size(), QSize(800, 600));
 }
 
-TEST_F(Startup, HostileRectangleComesBackOntoTheScreen)
+TEST_F(Startup, HostileStoredValuesGiveAWindowOnTheScreenAndTheDefaultFont)
 {
-    for (const char* window : {"Left=-2147483648\nTop=-2147483648\nRight=-2147483648\nBottom=-2147483648\n",
-                               "Left=-50000\nTop=0\nRight=-49200\nBottom=600\n"}) {
-        Start({}, QByteArray("[Window]\n") + window);
+    for (const char* profile :
+         {"[Window]\nLeft=-2147483648\nTop=-2147483648\nRight=-2147483648\nBottom=-2147483648\n",
+          "[Window]\nLeft=-50000\nTop=0\nRight=-49200\nBottom=600\n",
+          "[Window]\nLeft=100000\nTop=100000\nRight=100010\nBottom=100010\n",
+          "[Options]\nFontheight=-2147483648\nFontweight=2147483647\nCharset=-2147483648\nFontFamily=junk\n"}) {
+        Start({}, profile);
+        // The caption, and enough of the window to take hold of it, on the screen.
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        EXPECT_TRUE(screen.contains(m_app->m_pMainWnd->frameGeometry())) << window;
+        const QRect frame = m_app->m_pMainWnd->frameGeometry();
+        const QRect shown = screen & frame;
+        EXPECT_GE(frame.top(), screen.top()) << profile;
+        EXPECT_GE(shown.width(), 48) << profile;
+        EXPECT_GE(shown.height(), 48) << profile;
+        const FontDesc font = m_app->DefaultFontDesc();
+        EXPECT_EQ(std::tuple(font.height, font.weight, font.charSet, font.pitchAndFamily), std::tuple(-12, 400, 0, 1))
+            << profile;
         Exit();
     }
 }

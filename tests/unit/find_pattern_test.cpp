@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -62,25 +63,39 @@ TEST(FindPattern, Cases)
     }
 }
 
-// The straight scan: each candidate one byte apart, first byte then the rest.
-std::int32_t ScanOneByOne(const std::vector<std::uint8_t>& pattern, const std::vector<std::uint8_t>& data,
-                          int direction, int ignoreCase, std::int32_t start)
+// Every offset where the pattern matches, by a plain scan with its own case folding.
+std::vector<std::int32_t> PlainMatches(const std::vector<std::uint8_t>& pattern, const std::vector<std::uint8_t>& data,
+                                       int ignoreCase)
 {
-    const auto n = static_cast<std::int32_t>(pattern.size());
-    const auto size = static_cast<std::int32_t>(data.size());
-    const auto at = [&](std::int32_t q) {
-        return q >= 0 && q + n <= size && MatchAt(data.data() + q, pattern.data(), n, ignoreCase);
-    };
-    if (direction == kDown) {
-        for (std::int32_t q = start < 0 ? 0 : start; q + n <= size; ++q)
-            if (at(q))
-                return q;
-    } else {
-        for (std::int32_t q = start > size - n ? size - n : start; q >= 0; --q)
-            if (at(q))
-                return q;
+    const auto fold = [&](std::uint8_t b) { return ignoreCase && b >= 'a' && b <= 'z' ? b - 'a' + 'A' : b; };
+    std::vector<std::int32_t> matches;
+    for (std::size_t q = 0; q + pattern.size() <= data.size(); ++q) {
+        std::size_t i = 0;
+        while (i < pattern.size() && fold(data[q + i]) == fold(pattern[i]))
+            ++i;
+        if (i == pattern.size())
+            matches.push_back(static_cast<std::int32_t>(q));
     }
-    return -1;
+    return matches;
+}
+
+// What the one-by-one scan from `start` finds, given every match.
+std::int32_t Expected(const std::vector<std::int32_t>& matches, std::int32_t n, std::int32_t size, int direction,
+                      std::int32_t start)
+{
+    if (direction == kDown) {
+        const auto it = std::lower_bound(matches.begin(), matches.end(), std::max(start, 0));
+        return start > size - n || it == matches.end() ? -1 : *it;
+    }
+    const auto it = std::upper_bound(matches.begin(), matches.end(), std::min(start, size - n));
+    return start < 0 || it == matches.begin() ? -1 : *(it - 1);
+}
+
+std::int32_t Find(const std::vector<std::uint8_t>& pattern, const std::vector<std::uint8_t>& data, int direction,
+                  int ignoreCase, std::int32_t start)
+{
+    return FindPattern(pattern.data(), static_cast<std::int32_t>(pattern.size()), data.data(),
+                       static_cast<std::int32_t>(data.size()), direction, ignoreCase, start);
 }
 
 // Long data from a small alphabet of both cases, so that the 64-byte rounds
@@ -98,14 +113,133 @@ TEST(FindPattern, SameResultsAsTheStraightScan)
         for (auto& b : pattern)
             b = pick();
         const auto size = static_cast<std::int32_t>(data.size());
-        for (int direction : {kDown, kUp}) {
-            for (int ignoreCase : {0, 1}) {
+        const auto n = static_cast<std::int32_t>(pattern.size());
+        for (int ignoreCase : {0, 1}) {
+            const auto matches = PlainMatches(pattern, data, ignoreCase);
+            for (int direction : {kDown, kUp}) {
                 for (std::int32_t start = -1; start <= size + 1; start += 1 + static_cast<std::int32_t>(random() % 7)) {
-                    ASSERT_EQ(FindPattern(pattern.data(), static_cast<std::int32_t>(pattern.size()), data.data(), size,
-                                          direction, ignoreCase, start),
-                              ScanOneByOne(pattern, data, direction, ignoreCase, start))
+                    ASSERT_EQ(Find(pattern, data, direction, ignoreCase, start),
+                              Expected(matches, n, size, direction, start))
                         << "round " << round << " direction " << direction << " ignore case " << ignoreCase
                         << " start " << start;
+                }
+            }
+        }
+    }
+}
+
+// Data and patterns of two or three byte values, long enough that nearly
+// every offset passing the filter sends the search on to its linear method,
+// where it must step over no match.
+TEST(FindPattern, DenseCandidatesGiveTheStraightScansResults)
+{
+    std::mt19937 random(11);
+    const std::string alphabets[] = {"ab", "aAb", std::string("\0\1", 2)};
+    for (int round = 0; round < 150; ++round) {
+        const std::string& alphabet = alphabets[static_cast<std::size_t>(round) % std::size(alphabets)];
+        const auto pick = [&] { return static_cast<std::uint8_t>(alphabet[random() % alphabet.size()]); };
+        std::vector<std::uint8_t> data(12000 + random() % 9000);
+        // Stretches of one period as well as noise, so that long partial matches come up.
+        const std::size_t period = 1 + random() % 4;
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = (i / 2000) % 2 && i >= period ? data[i - period] : pick();
+        // A piece of the data, periodic when taken from a periodic stretch, sometimes with one byte changed.
+        const std::size_t from = random() % (data.size() - 16);
+        std::vector<std::uint8_t> pattern(data.begin() + from, data.begin() + from + 2 + random() % 14);
+        if (random() % 2)
+            pattern[random() % pattern.size()] = pick();
+        const auto size = static_cast<std::int32_t>(data.size());
+        const auto n = static_cast<std::int32_t>(pattern.size());
+        for (int ignoreCase : {0, 1}) {
+            const auto matches = PlainMatches(pattern, data, ignoreCase);
+            for (int direction : {kDown, kUp}) {
+                for (int k = 0; k < 20; ++k) {
+                    const auto start = static_cast<std::int32_t>(random() % (data.size() + 2)) - 1;
+                    ASSERT_EQ(Find(pattern, data, direction, ignoreCase, start),
+                              Expected(matches, n, size, direction, start))
+                        << "round " << round << " direction " << direction << " ignore case " << ignoreCase
+                        << " start " << start;
+                }
+            }
+        }
+    }
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& s) { return {s.begin(), s.end()}; }
+
+// `size` bytes repeating `period`.
+std::vector<std::uint8_t> Repeat(const std::string& period, std::size_t size)
+{
+    std::vector<std::uint8_t> data(size);
+    for (std::size_t i = 0; i < size; ++i)
+        data[i] = static_cast<std::uint8_t>(period[i % period.size()]);
+    return data;
+}
+
+// `size` bytes drawn at random from `alphabet`.
+std::vector<std::uint8_t> Draw(const std::string& alphabet, std::size_t size)
+{
+    std::mt19937 random(5);
+    std::vector<std::uint8_t> data(size);
+    for (auto& b : data)
+        b = static_cast<std::uint8_t>(alphabet[random() % alphabet.size()]);
+    return data;
+}
+
+// Inputs on which a search that filters candidates by a few bytes meets a
+// candidate at nearly every offset: runs of one byte, short periods, and
+// patterns made of the commonest bytes. The data is long enough for the
+// search to change its method on the way, and the pattern is planted where
+// such changes happen: at the ends, at multiples of 4 KiB and past 1 MiB.
+TEST(FindPattern, AdversarialInputsGiveTheStraightScansResults)
+{
+    constexpr std::size_t kLong = (std::size_t{1} << 20) + 70000;
+    const std::string zeros4("\0\0\0\0", 4);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> data;
+        std::string pattern;
+    };
+    const Case cases[] = {
+        {"a run of zeros, 00 00 01 00", Repeat(std::string(1, '\0'), kLong), std::string("\0\0\1\0", 4)},
+        {"a run of zeros, 01 00 00 00", Repeat(std::string(1, '\0'), kLong), std::string("\1\0\0\0", 4)},
+        {"a run of zeros, zeros", Repeat(std::string(1, '\0'), 20000), zeros4},
+        {"a run of a rare byte, that byte only", Repeat("\xAE", kLong), "\xAE\xAE\xAE\xAE\xAE\xAE\xAE"},
+        {"a run of a rare byte, 00 among it", Repeat("\xAE", kLong), std::string("\xAE\xAE\0\xAE", 4)},
+        {"letters of both cases, period 3 when folded", Repeat("aAb", kLong), "aAbAaBaAaAAbAab"},
+        {"period 3, broken in the middle", Repeat("abc", kLong), "abcabcabcabcabcabcabcaabcabcabcabcabcabc"},
+        {"period 3, broken at the end", Repeat("abc", kLong), "abcabcabcabcabcabcabcabcabcabcabcabcabb"},
+        {"period 4 of rare bytes", Repeat("\xAE\xA7\xA6\x9B", kLong), "\xAE\xA7\xA6\x9B\xAE\xA7\xA6\x9B\xAE\xA6"},
+        {"a periodic pattern, aab", Repeat("a", kLong), "aaaaaaaaaab"},
+        {"a periodic pattern, abababac", Repeat("ab", kLong), "abababababac"},
+        {"two rare bytes at random, the commonest at the end", Draw("\xAE\xA7", kLong),
+         std::string("\xAE\xA7\xAE\xA7\xA7\xAE\xA7\0\0", 9)},
+        {"two rare bytes at random, a pattern of them", Draw("\xAE\xA7", kLong), "\xAE\xA7\xAE\xA7\xAE\xA7\xA7\xA7"},
+        {"first and last bytes the commonest", Repeat(std::string("\0\xFF\0\0\x48\0", 6), kLong),
+         std::string("\0\xFF\0\0\x48\0\0\xFF\x89\0", 10)},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> pattern = Bytes(c.pattern);
+        const auto n = static_cast<std::int32_t>(pattern.size());
+        std::vector<std::uint8_t> data = c.data;
+        const auto size = static_cast<std::int32_t>(data.size());
+        std::vector<std::int32_t> planted;
+        for (std::int32_t at : {0, 4096 - n / 2, 4 * 4096 + 1, (1 << 20) + 4096 * 3 + 7, size / 2 + 5000, size - n})
+            if (at >= 0 && at + n <= size)
+                planted.push_back(at);
+        for (std::int32_t at : planted)
+            std::copy(pattern.begin(), pattern.end(), data.begin() + at);
+        for (int ignoreCase : {0, 1}) {
+            const auto matches = PlainMatches(pattern, data, ignoreCase);
+            std::vector<std::int32_t> starts = {-1, 1, size / 3, size - n, size};
+            for (std::int32_t at : planted)
+                starts.insert(starts.end(), {at - 1, at, at + 1});
+            for (int direction : {kDown, kUp}) {
+                for (std::int32_t start : starts) {
+                    EXPECT_EQ(Find(pattern, data, direction, ignoreCase, start),
+                              Expected(matches, n, size, direction, start))
+                        << c.name << ", direction " << direction << ", ignore case " << ignoreCase << ", start "
+                        << start;
                 }
             }
         }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,50 @@ TEST(HexLineFormat, ColumnsStayPutOnAPartialLine)
     EXPECT_EQ(line.substr(AsciiColumnCell(17) - 2, 5), "  ABC");
     EXPECT_EQ(line.find_first_not_of(' ', 10 + 3 * 3), static_cast<std::size_t>(AsciiColumnCell(17)));
     EXPECT_EQ(line.back(), ' ');
+}
+
+// The line as its fields' formats make it: "%08lX  ", "%02X " or three
+// blanks per byte, two blanks, "%c" or '.' or a blank per byte, one blank.
+std::string ByFormats(std::int32_t offset, const std::vector<std::uint8_t>& bytes, int bytesPerLine)
+{
+    char field[16];
+    std::snprintf(field, sizeof field, "%08X  ", static_cast<unsigned int>(offset));
+    std::string line = field;
+    const auto shown = [&](int i) { return i < static_cast<int>(bytes.size()); };
+    const auto byte = [&](int i) { return bytes[static_cast<std::size_t>(i)]; };
+    for (int i = 0; i < bytesPerLine; ++i) {
+        std::snprintf(field, sizeof field, "%02X ", shown(i) ? byte(i) : 0);
+        line += shown(i) ? field : "   ";
+    }
+    line += "  ";
+    for (int i = 0; i < bytesPerLine; ++i)
+        line += !shown(i) ? ' ' : byte(i) >= 0x20 ? static_cast<char>(byte(i)) : '.';
+    return line + " ";
+}
+
+// One string serves a whole screen: each line comes out the same whatever
+// the line formatted into it before (longer, shorter, another width).
+TEST(HexLineFormat, EveryByteValueInAReusedStringAsTheFormatsMakeIt)
+{
+    std::vector<std::uint8_t> all(256);
+    for (int b = 0; b < 256; ++b)
+        all[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b * 7 + 3);  // every value, not in order
+    struct Step {
+        int bytesPerLine;
+        std::size_t from;
+        std::size_t count;
+    };
+    const Step steps[] = {{40, 0, 40},  {40, 40, 40}, {40, 80, 13}, {40, 93, 40}, {40, 133, 40}, {40, 173, 40},
+                          {40, 213, 40}, {40, 253, 3}, {17, 0, 17},  {33, 17, 33}, {33, 50, 0},   {1, 255, 1}};
+    std::string line = "left over from something else";
+    std::int32_t offset = 0x7FFFFFF0;
+    for (const Step& s : steps) {
+        const std::vector<std::uint8_t> bytes(all.begin() + static_cast<std::ptrdiff_t>(s.from),
+                                              all.begin() + static_cast<std::ptrdiff_t>(s.from + s.count));
+        FormatHexLine(line, offset, bytes, s.bytesPerLine);
+        EXPECT_EQ(line, ByFormats(offset, bytes, s.bytesPerLine)) << "bytes " << s.from << " to " << s.from + s.count;
+        offset = static_cast<std::int32_t>(static_cast<std::uint32_t>(offset) * 3 + 0x1234567);
+    }
 }
 
 TEST(HexLineBlank, IsAllBlanksOfTheLineWidth)
