@@ -22,6 +22,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileDialog>
 #include <QFile>
@@ -56,13 +57,6 @@ const char* const kSettingsSection = "Settings";
 const char* const kPreviewPagesKey = "PreviewPages";
 // 0 until the user chose one or two pages side by side.
 constexpr NumberRange kPreviewPagesRange{0, 2};
-
-QString XdgHome(const char* variable, const QString& fallback)
-{
-    const QString value = qEnvironmentVariable(variable);
-    // Relative values do not count, as for every XDG base directory.
-    return !value.isEmpty() && QDir::isAbsolutePath(value) ? value : QDir::homePath() + fallback;
-}
 
 QString ExecutableBaseName()
 {
@@ -108,9 +102,26 @@ std::vector<ScreenRect> ScreenAreas()
     return areas;
 }
 
+CommandLinePlan PlanOf(const QStringList& arguments)
+{
+    // The shell has already split the line into arguments, quotes honoured,
+    // so each argument is one token and a path with blanks stays whole.
+    std::vector<std::string> tokens;
+    for (const QString& arg : arguments)
+        tokens.push_back(arg.toStdString());
+    return PlanCommandLine(tokens);
+}
+
 } // namespace
 
 CCalvoraApp* AfxGetApp() { return g_app; }
+
+QString CCalvoraApp::XdgHome(const char* variable, const QString& fallback)
+{
+    const QString value = qEnvironmentVariable(variable);
+    // Relative values do not count, as for every XDG base directory.
+    return !value.isEmpty() && QDir::isAbsolutePath(value) ? value : QDir::homePath() + fallback;
+}
 
 CCalvoraApp::CCalvoraApp()
 {
@@ -192,7 +203,10 @@ bool CCalvoraApp::InitInstance(const QStringList& arguments)
     }
     ShowMainWindow();
 
-    ProcessCommandLine(arguments);
+    const CommandLinePlan plan = PlanOf(arguments);
+    if (!plan.printMode)
+        RecoverDocuments();
+    ProcessCommandLine(plan);
     if (m_bPrintMode) {
         m_pMainWnd->close();
     } else {
@@ -212,20 +226,40 @@ void CCalvoraApp::ShowMainWindow()
         m_pMainWnd->show();
 }
 
-void CCalvoraApp::ProcessCommandLine(const QStringList& arguments)
+void CCalvoraApp::ProcessCommandLine(const CommandLinePlan& plan)
 {
-    // The shell has already split the line into arguments, quotes honoured,
-    // so each argument is one token and a path with blanks stays whole.
-    std::vector<std::string> tokens;
-    for (const QString& arg : arguments)
-        tokens.push_back(arg.toStdString());
-    const CommandLinePlan plan = PlanCommandLine(tokens);
     for (const CommandLinePlan::Item& item : plan.items) {
         // A file that did not open is not printed, nor is another in its place.
         if (OpenDocumentFile(QString::fromStdString(item.path)) && item.print)
             m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
     }
     m_bPrintMode = plan.printMode;
+}
+
+void CCalvoraApp::RecoverDocuments()
+{
+    for (LeftJournal& left : RecoveryJournal::FindLeft()) {
+        const QString name = left.head.untitled ? QString::fromUtf8(left.head.name)
+                                                : QDir::toNativeSeparators(QFile::decodeName(left.head.name.c_str()));
+        const QString date =
+            QDateTime::fromSecsSinceEpoch(left.file->ModifiedTime()).toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+        if (ShowMessageBox({nullptr,
+                            QStringLiteral("Calvora did not close normally. Recover the unsaved changes to %1 from %2?")
+                                .arg(name, date),
+                            QString::fromLatin1(kTitle), MbButtons::YesNo, MbIcon::Question})
+            != MbResult::Yes) {
+            left.Remove();
+            continue;
+        }
+        auto* doc = new CCalvoraDoc;
+        if (!doc->OnRecoverDocument(left)) {
+            delete doc;
+            continue;
+        }
+        m_documents.push_back(doc);
+        if (!CreateFrame(doc))
+            CloseDocument(doc);
+    }
 }
 
 void CCalvoraApp::RegisterFileType()

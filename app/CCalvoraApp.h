@@ -72,6 +72,8 @@ public:
     static QString ProfilePath();
     // The local socket service name: the executable's base name in capitals.
     static QString DdeService();
+    // An XDG base folder: the variable's value when absolute, else home + fallback.
+    static QString XdgHome(const char* variable, const QString& fallback);
 
     // Recent files, newest first.
     const QStringList& RecentFiles() const { return m_recentFiles; }
@@ -86,7 +88,9 @@ public:
     void OnOpenRecentFile(int id);
 
 private:
-    void ProcessCommandLine(const QStringList& arguments);
+    void ProcessCommandLine(const struct CommandLinePlan& plan);
+    // Offers the unsaved changes each program that did not end left behind.
+    void RecoverDocuments();
     void ShowMainWindow();
     void RegisterFileType();
     void LoadRecentFiles(const class IniFile& profile);

@@ -4,6 +4,9 @@
 #include "app/CMainFrame.h"
 #include "codec/Cp1252.h"
 #include "doc/CCalvoraDoc.h"
+#include "doc/JournalFormat.h"
+#include "doc/RecoveryJournal.h"
+#include "platform/JournalFile.h"
 #include "platform/MessageBox.h"
 #include "platform/WholeFile.h"
 #include "search/CReplaceDlg.h"
@@ -19,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -301,9 +305,27 @@ BYTEPATTERN PatternOf(const std::vector<std::uint8_t>& bytes)
     return p;
 }
 
+// Journals of unsaved changes on for the benchmarks that say so; the others
+// run without, as their baselines. The first change, which makes the
+// journal, is made before the timing.
+class Journaled {
+public:
+    explicit Journaled(bool on) : m_on(on) { RecoveryJournal::SetEnabled(on); }
+    ~Journaled() { RecoveryJournal::SetEnabled(false); }
+    void Begin(CCalvoraView* view) const
+    {
+        if (m_on && !view->InsertData(0, 0, 0, false))
+            std::abort();
+    }
+    bool On() const { return m_on; }
+
+private:
+    bool m_on;
+};
+
 // Replace all on the real view and document: a 4-byte pattern by a 5-byte
 // one, range(0) matches spread over 64 MiB, from the first match Down.
-void BM_ReplaceAll(benchmark::State& state)
+void ReplaceAllBench(benchmark::State& state, const Journaled& journal)
 {
     std::vector<std::uint8_t> data = RandomBytes(64);
     const auto size = static_cast<std::int32_t>(data.size());
@@ -330,6 +352,7 @@ void BM_ReplaceAll(benchmark::State& state)
     g_replaceDlg.m_replace = PatternOf({'r', 'e', 'p', 'l', '!'});
     g_replaceDlg.m_nDirection = 0;
     g_replaceDlg.m_bIgnoreCase = 0;
+    journal.Begin(view);
     for (auto _ : state) {
         state.PauseTiming();
         if (doc->m_lSize != size) {
@@ -338,6 +361,9 @@ void BM_ReplaceAll(benchmark::State& state)
             std::copy(data.begin(), data.end(), lock.Bytes().begin());
             doc->m_lSize = size;
         }
+        // The file's bytes again: the journal too holds none of the changes.
+        if (journal.On())
+            doc->JournalRewind();
         view->OnUpdate(nullptr, 0);
         view->m_undo = UndoHistory{};
         view->m_nUndo = 0;
@@ -354,12 +380,15 @@ void BM_ReplaceAll(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * size);
 }
 
+void BM_ReplaceAll(benchmark::State& state) { ReplaceAllBench(state, Journaled(false)); }
+
 // One byte in and out again at the start of a 1 GiB document.
-void BM_InsertAtStart(benchmark::State& state)
+void InsertAtStartBench(benchmark::State& state, const Journaled& journal)
 {
     CCalvoraView* view = OpenView(BenchFile(state.range(0)));
     const std::int64_t size = view->GetDocument()->m_lSize;
     view->MoveCaretTo(0);
+    journal.Begin(view);
     for (auto _ : state) {
         if (!view->InsertData(0, 1, 0, true) || !view->DeleteData(0, 1, true))
             state.SkipWithError("the edit failed");
@@ -367,6 +396,8 @@ void BM_InsertAtStart(benchmark::State& state)
     CloseAll();
     state.SetBytesProcessed(state.iterations() * size);
 }
+
+void BM_InsertAtStart(benchmark::State& state) { InsertAtStartBench(state, Journaled(false)); }
 
 // Saving: the document's own Save of a 256 MiB file after a byte was inserted
 // at its start, against what any careful writer pays for the same bytes: a
@@ -710,6 +741,77 @@ void BM_MemmoveBaseline(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(size));
 }
 
+// ---- the journal of unsaved changes
+
+void BM_ReplaceAllJournaled(benchmark::State& state) { ReplaceAllBench(state, Journaled(true)); }
+void BM_InsertAtStartJournaled(benchmark::State& state) { InsertAtStartBench(state, Journaled(true)); }
+
+// A hex digit typed into a 1 MiB document through its key event: the byte
+// changes and, with the journal on, its record is written.
+void TypeBench(benchmark::State& state, const Journaled& journal)
+{
+    CCalvoraView* view = OpenView(BenchFile(1));
+    journal.Begin(view);
+    view->MoveCaretTo(0);
+    std::int64_t typed = 0;
+    for (auto _ : state) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(view, &press);
+        if (++typed % 4096 == 0)
+            view->MoveCaretTo(0);
+    }
+    CloseAll();
+}
+
+void BM_Type(benchmark::State& state) { TypeBench(state, Journaled(false)); }
+void BM_TypeJournaled(benchmark::State& state) { TypeBench(state, Journaled(true)); }
+
+// What Yes does with the journal of a killed program that made 100,000
+// changes (overwrites, insertions, deletions of 1 to 16 bytes at random
+// places) to a 1 GiB file: the file loaded and the changes replayed.
+void BM_Recover(benchmark::State& state)
+{
+    App();
+    const QString path = QString::fromStdString(BenchFile(state.range(0)));
+    const auto stamp = StampOf(path);
+    JournalHead head;
+    head.name = QFile::encodeName(path).toStdString();
+    head.stamp = *stamp;
+    head.hash = HashOfFile(path, *stamp);
+    std::vector<std::uint8_t> journal = EncodeHead(head);
+    JournalWriter writer;
+    std::mt19937 random(5);
+    std::int64_t size = stamp->size;
+    std::uint8_t run[16];
+    for (int i = 0; i < state.range(1); ++i) {
+        const auto at = static_cast<std::int32_t>(random() % static_cast<std::uint32_t>(size - 16));
+        const auto n = static_cast<std::int32_t>(1 + random() % 16);
+        for (auto& b : run)
+            b = static_cast<std::uint8_t>(random());
+        const std::span<const std::uint8_t> bytes(run, static_cast<std::size_t>(n));
+        switch (i % 3) {
+        case 0: writer.Overwrite(at, bytes); break;
+        case 1: writer.Insert(at, bytes); size += n; break;
+        default: writer.Delete(at, n); size -= n; break;
+        }
+    }
+    journal.insert(journal.end(), writer.Pending().begin(), writer.Pending().end());
+    const std::string file = RecoveryJournal::Folder() + "/bench.journal";
+    if (!MakePrivateFolder(RecoveryJournal::Folder()))
+        std::abort();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<LeftJournal> left;
+        if (!WritePrivateFile(file, journal) || (left = RecoveryJournal::FindLeft()).size() != 1)
+            std::abort();
+        state.ResumeTiming();
+        CCalvoraDoc doc;
+        if (!doc.OnRecoverDocument(left[0]) || doc.m_lSize != size)
+            state.SkipWithError("recovery failed");
+    }
+    state.SetBytesProcessed(state.iterations() * stamp->size);
+}
+
 } // namespace
 
 BENCHMARK(BM_Load)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -733,6 +835,11 @@ BENCHMARK(BM_Paint)->Arg(1024)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFullBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceAllJournaled)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertAtStartJournaled)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Type)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeJournaled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Recover)->Args({1024, 100000})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Cold opens: each run in a fresh child process, which times its own
 // work and reports the seconds on its standard output.
@@ -839,9 +946,10 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     if (!home.isValid())
         return 2;
-    UseRunFolders(home, {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_RUNTIME_DIR"});
+    UseRunFolders(home, {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR"});
     QApplication application(argc, argv);
     SetMessageBoxHandler([](const MessageBoxRequest&) { return MbResult::No; });
+    RecoveryJournal::SetEnabled(false);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     if (g_app) {

@@ -3,7 +3,9 @@
 #include "app/CCalvoraApp.h"
 #include "app/CommandTable.h"
 #include "doc/BackupName.h"
+#include "doc/JournalFormat.h"
 #include "doc/LoadWait.h"
+#include "platform/JournalFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/ParallelRead.h"
@@ -17,6 +19,7 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <cerrno>
 #include <limits>
 
 namespace {
@@ -165,6 +168,7 @@ bool CCalvoraDoc::OnOpenDocument(const QString& path)
     // What was read is what the file held when it was opened; a later change
     // on disk makes Save ask first.
     m_stamp = stamp;
+    m_bFileIsBase = m_lSize == stamp.size;
     SetPathName(QFileInfo(path).absoluteFilePath());
     MarkSaved();
     return true;
@@ -230,6 +234,9 @@ bool CCalvoraDoc::OnSaveDocument(const QString& path)
         return false;
     }
     m_stamp = StampOf(path);
+    m_bFileIsBase = m_stamp.has_value();
+    // The saved file is the new base: nothing is left unsaved.
+    m_journal.Discard();
     MarkSaved();
     return true;
 }
@@ -322,4 +329,211 @@ void CCalvoraDoc::OnFileClose()
     if (!SaveModified())
         return;
     AfxGetApp()->CloseDocument(this);
+}
+
+// ---- the journal of unsaved changes
+
+RecoveryJournal::Base CCalvoraDoc::JournalBase() const
+{
+    RecoveryJournal::Base base;
+    base.untitled = m_strPathName.isEmpty();
+    base.name = (base.untitled ? m_strTitle.toUtf8() : QFile::encodeName(m_strPathName)).toStdString();
+    if (m_stamp)
+        base.stamp = *m_stamp;
+    base.fileIsBase = m_bFileIsBase && m_stamp;
+    return base;
+}
+
+template <class Record>
+void CCalvoraDoc::Journal(Record&& record)
+{
+    std::optional<MovableBlock::Lock> lock;
+    std::span<const std::uint8_t> bytes;
+    if (m_hData) {
+        lock.emplace(*m_hData);
+        bytes = lock->Bytes().first(static_cast<std::size_t>(m_lSize));
+    }
+    if (m_journal.Prepare(JournalBase(), bytes))
+        record(m_journal.Writer(), bytes);
+    m_journal.Commit(bytes);
+}
+
+void CCalvoraDoc::JournalOverwrite(std::int32_t offset, std::int32_t count)
+{
+    Journal([&](JournalWriter& writer, std::span<const std::uint8_t> bytes) {
+        writer.Overwrite(offset, bytes.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count)));
+    });
+}
+
+void CCalvoraDoc::JournalInsert(std::int32_t offset, std::int32_t count, std::optional<std::uint8_t> fill)
+{
+    Journal([&](JournalWriter& writer, std::span<const std::uint8_t> bytes) {
+        if (fill)
+            writer.InsertFill(offset, count, *fill);
+        else
+            writer.Insert(offset, bytes.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count)));
+    });
+}
+
+void CCalvoraDoc::JournalDelete(std::int32_t offset, std::int32_t count)
+{
+    Journal([&](JournalWriter& writer, std::span<const std::uint8_t>) { writer.Delete(offset, count); });
+}
+
+void CCalvoraDoc::JournalReplace(std::int32_t offset, std::int32_t count, std::int32_t newCount)
+{
+    Journal([&](JournalWriter& writer, std::span<const std::uint8_t>) {
+        writer.Delete(offset, count);
+        writer.InsertFill(offset, newCount, 0);
+    });
+}
+
+void CCalvoraDoc::JournalRecordApplied(int kind, std::int32_t offset, std::int32_t length)
+{
+    switch (kind) {
+    case UNDO_BYTE: JournalOverwrite(offset, 1); break;
+    case UNDO_BLOCK: JournalOverwrite(offset, length); break;
+    // Applying an insertion's record removes it; a deletion's puts its bytes back.
+    case UNDO_INSERT: JournalDelete(offset, length); break;
+    case UNDO_DELETE: JournalInsert(offset, length, std::nullopt); break;
+    default: break;
+    }
+}
+
+namespace {
+
+std::size_t ReplacementRecordBytes(std::int32_t findLength, std::int32_t replaceLength)
+{
+    const std::size_t overwrite = kRecordHeader + 4 + static_cast<std::size_t>(replaceLength);
+    return findLength == replaceLength ? overwrite : overwrite + kRecordHeader + 8;
+}
+
+} // namespace
+
+std::size_t CCalvoraDoc::JournalReplacementsKept(std::int32_t findLength, std::int32_t replaceLength) const
+{
+    return static_cast<std::size_t>(RecoveryJournal::SnapshotSize(m_lSize))
+           / ReplacementRecordBytes(findLength, replaceLength);
+}
+
+void CCalvoraDoc::JournalReplacements(std::span<const std::int32_t> starts, std::int64_t made,
+                                      std::int32_t findLength, std::span<const std::uint8_t> replace)
+{
+    const auto r = static_cast<std::int32_t>(replace.size());
+    const bool snapshot = static_cast<std::int64_t>(starts.size()) < made;
+    Journal([&](JournalWriter& writer, std::span<const std::uint8_t> bytes) {
+        // Records of so many would only be followed by a snapshot: that alone.
+        if (snapshot) {
+            m_journal.Snapshot(bytes);
+            return;
+        }
+        for (const std::int32_t at : starts) {
+            if (findLength == r) {
+                writer.Overwrite(at, replace);
+            } else {
+                writer.Delete(at, findLength);
+                writer.Insert(at, replace);
+            }
+        }
+    });
+}
+
+bool CCalvoraDoc::ReadWhole(const QString& path, FileStamp& stamp, QString& error)
+{
+    QFile file;
+    if (!OpenRegularFile(path, file, &stamp, &error))
+        return false;
+    switch (SerializeLoad(file, stamp.size, {}, &error)) {
+    case LoadResult::Ok: return true;
+    case LoadResult::ReadError: break;
+    default: error = QStringLiteral("It cannot be held in memory."); break;
+    }
+    return false;
+}
+
+bool CCalvoraDoc::OnRecoverDocument(LeftJournal& left)
+{
+    const JournalHead& head = left.head;
+    const QString name = head.untitled ? QString::fromUtf8(head.name) : QFile::decodeName(head.name.c_str());
+    const QString shown = head.untitled ? name : QDir::toNativeSeparators(name);
+    const QString cannot = QStringLiteral("Cannot recover the unsaved changes to %1.\n%2");
+    QString error;
+    // The file now, and whether it still is the base of the changes.
+    std::optional<FileStamp> stamp;
+    bool sameFile = false;
+    QFile base;
+    if (head.snapshot) {
+        FileStamp ignored;
+        const QString snapshot = QFile::decodeName(left.SnapshotPath().c_str());
+        if (!ReadWhole(snapshot, ignored, error) || m_lSize != head.snapshotSize
+            || ContentHash(MovableBlock::Lock(*m_hData).Bytes()) != head.snapshotHash) {
+            ReportFileError(cannot.arg(shown, QStringLiteral("Their snapshot %1 cannot be read.")
+                                                  .arg(QDir::toNativeSeparators(snapshot))));
+            return false;
+        }
+        if (!head.untitled && (stamp = StampOf(name)))
+            sameFile = *stamp == head.stamp || (head.hash && HashOfFile(name, *stamp) == head.hash);
+    } else if (!head.untitled) {
+        // The file is not loaded whole: each of its runs is read into its place.
+        FileStamp now;
+        if (!OpenRegularFile(name, base, &now, &error)) {
+            ReportFileError(cannot.arg(shown, error));
+            return false;
+        }
+        if (now.size > std::numeric_limits<std::int32_t>::max()) {
+            ReportFileError(cannot.arg(shown, QStringLiteral("The file is 2 GB or larger.")));
+            return false;
+        }
+        stamp = now;
+        sameFile = now == head.stamp || (head.hash && HashOfFile(name, now) == *head.hash);
+    }
+    ReplayOutcome outcome;
+    const JournalReplay replay =
+        RecoveryJournal::Replay(left, base.isOpen() ? static_cast<std::int32_t>(stamp->size) : m_lSize, outcome);
+    if (base.isOpen()) {
+        errno = ENOMEM;
+        auto block = replay.Build([fd = base.handle()](std::int64_t from, std::span<std::uint8_t> to) {
+            return ReadFully(fd, from, to);
+        });
+        if (!block) {
+            ReportFileError(cannot.arg(shown, FileErrorText(errno)));
+            return false;
+        }
+        m_hData = std::move(block);
+        m_lSize = static_cast<std::int32_t>(replay.Size());
+    } else if (!replay.Materialize({m_hData, m_lSize})) {
+        ReportOwnError(QStringLiteral("Insufficient memory, cannot load!"), MbIcon::Stop);
+        return false;
+    }
+    SetModifiedFlag(true);
+    if (head.untitled || sameFile) {
+        if (head.untitled) {
+            SetTitle(NextUntitledName());
+        } else {
+            m_stamp = stamp;
+            SetPathName(name);
+        }
+        m_journal.Adopt(std::move(left), outcome.validEnd);
+    } else {
+        // Nothing goes over the file: the bytes become a document of their
+        // own, whose journal starts on them.
+        SetTitle(NextUntitledName());
+        {
+            MovableBlock::Lock lock(*m_hData);
+            m_journal.BeginOnSnapshot(JournalBase(), lock.Bytes());
+        }
+        if (m_journal.Active())
+            left.Remove();
+        const QString why = !stamp ? QStringLiteral("it no longer exists.")
+                                   : QStringLiteral("it was changed on disk after they were made.");
+        const QString where = head.snapshot ? QStringLiteral("The recovered bytes are in the new document %1.")
+                                            : QStringLiteral("The new document %1 holds them laid over the file as "
+                                                             "it is now,\nwhich may not be what you had.");
+        ReportFileError(QStringLiteral("The unsaved changes to %1 were not applied to it:\n%2\n%3")
+                            .arg(shown, why, where.arg(m_strTitle)));
+    }
+    if (outcome.damaged)
+        ReportFileError(QStringLiteral("Part of the journal of the unsaved changes to %1 is damaged:\n"
+                                       "only the changes made before it were recovered.").arg(shown));
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "doc/RecoveryJournal.h"
 #include "doc/UndoHistory.h"
 #include "platform/CmdTarget.h"
 #include "platform/MovableBlock.h"
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 class CCalvoraView;
@@ -34,6 +36,12 @@ public:
     // Loads the whole file; on failure reports it and returns false. A long
     // load may be cancelled by the user: false then too, with no message.
     bool OnOpenDocument(const QString& path);
+    // The bytes a left journal holds, modified and unsaved: under its file's
+    // path while that file is still the base the changes were made to, else
+    // as a new untitled document (the file is left alone). The document
+    // carries on the journal. On failure reports it and returns false, and
+    // the journal stays where it is.
+    bool OnRecoverDocument(LeftJournal& left);
     // Whether the last OnOpenDocument ended because the user cancelled it.
     bool LoadCancelled() const { return m_bLoadCancelled; }
     // Writes the whole buffer to path so that a failed save leaves the old file
@@ -84,6 +92,27 @@ public:
     // The name a new document gets: the base name and a running number.
     static QString NextUntitledName();
 
+    // The journal of unsaved changes hears of each change to the bytes right
+    // after it is made, from the few places that make one.
+    void JournalOverwrite(std::int32_t offset, std::int32_t count);
+    // A run of fill, or without one the bytes now at offset.
+    void JournalInsert(std::int32_t offset, std::int32_t count, std::optional<std::uint8_t> fill);
+    void JournalDelete(std::int32_t offset, std::int32_t count);
+    // count bytes replaced by newCount zeros.
+    void JournalReplace(std::int32_t offset, std::int32_t count, std::int32_t newCount);
+    // The change that applying a history record of this kind made (Undo, Redo).
+    void JournalRecordApplied(int kind, std::int32_t offset, std::int32_t length);
+    // Replace all: `made` replacements of findLength bytes by `replace`, the
+    // first ones at `starts`, in order, each in the bytes as they were when
+    // it was made. Fewer starts than that (the caller keeps no more than
+    // JournalReplacementsKept) make a snapshot instead.
+    void JournalReplacements(std::span<const std::int32_t> starts, std::int64_t made, std::int32_t findLength,
+                             std::span<const std::uint8_t> replace);
+    std::size_t JournalReplacementsKept(std::int32_t findLength, std::int32_t replaceLength) const;
+    // Test and benchmark seam: the bytes are those the journal started
+    // from again, so it drops its records (and waits for the disk).
+    void JournalRewind() { m_journal.Rewind(); }
+
     void OnUpdateFileSave(CCmdUI* ui);
     void OnFileSave();
     void OnFileSaveAs();
@@ -94,9 +123,19 @@ signals:
 
 private:
     bool ChangedOnDisk(const QString& path) const;
+    // Reads the whole file at path into the bytes; false with the reason.
+    bool ReadWhole(const QString& path, FileStamp& stamp, QString& error);
+    RecoveryJournal::Base JournalBase() const;
+    // Makes the journal when needed, has `record` write the change to it
+    // (given the bytes after the change) and writes it out.
+    template <class Record>
+    void Journal(Record&& record);
 
     // How the file stood when it was last read or written by us.
     std::optional<FileStamp> m_stamp;
+    // Whether the file gave the bytes whole when it was last read or written.
+    bool m_bFileIsBase = false;
+    RecoveryJournal m_journal;
 
     QString m_strPathName;
     QString m_strTitle;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileStamp.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -8,15 +10,6 @@
 #include <string>
 
 class QFile;
-
-// What a path leads to, links followed: which file it is and how it stood.
-struct FileStamp {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::int64_t size = 0;
-    std::int64_t mtimeNs = 0;
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
 
 // The stamp of the file at path, or nullopt when there is none.
 std::optional<FileStamp> StampOf(const QString& path);

@@ -646,6 +646,7 @@ void CCalvoraView::OnChar(unsigned int nChar)
     if (m_bAsciiColumn) {
         RecordUndoByte(v);
         byte = static_cast<std::uint8_t>(nChar & 0xFF);
+        m_pDocument->JournalOverwrite(m_lCaret, 1);
     } else {
         const int d = HexDigitValue(nChar);
         if (d != -1) {
@@ -661,6 +662,7 @@ void CCalvoraView::OnChar(unsigned int nChar)
             else
                 RecordUndoByte(v);
             byte = static_cast<std::uint8_t>((v * 16 + d) & 0xFF);
+            m_pDocument->JournalOverwrite(m_lCaret, 1);
             if (!g_bNibblePending) {
                 g_lNibbleOffset = m_lCaret;
                 g_bNibblePending = true;

@@ -102,6 +102,7 @@ bool CCalvoraView::InsertData(std::int32_t offset, std::int32_t count, std::uint
 {
     if (m_pDocument->m_bReadOnly || !InsertBytes(Buffer(), offset, count, fill))
         return false;
+    m_pDocument->JournalInsert(offset, count, fill);
     if (record)
         AppendUndo(*MakeRecordAt(offset, count, UNDO_INSERT));
     AfterChange(offset, record);
@@ -121,6 +122,7 @@ bool CCalvoraView::DeleteData(std::int32_t offset, std::int32_t count, bool reco
     }
     if (!DeleteBytes(Buffer(), offset, count))
         return false;
+    m_pDocument->JournalDelete(offset, count);
     if (rec)
         AppendUndo(std::move(*rec));
     AfterChange(offset, record);
@@ -137,6 +139,7 @@ CCalvoraView::EditStatus CCalvoraView::ReplaceData(std::int32_t offset, std::int
     auto removed = MakeRecordAt(offset, count, UNDO_DELETE);
     if (!removed || !ReplaceBytes(Buffer(), offset, count, newCount, 0))
         return EditStatus::Refused;
+    m_pDocument->JournalReplace(offset, count, newCount);
     AppendUndo(std::move(*removed));
     AppendUndo(*MakeRecordAt(offset, newCount, UNDO_INSERT));
     // Every view passes through the size of the deletion, as if it had been made on its own.
@@ -174,6 +177,7 @@ void CCalvoraView::StepHistory(bool undo)
             m_bUndoLost = true;
         return;
     }
+    m_pDocument->JournalRecordApplied(step.kind, step.offset, step.length);
     if (!undo && step.dropped)
         m_bUndoLost = true;
     g_bNibblePending = false;
@@ -325,6 +329,7 @@ void CCalvoraView::OnEditPaste()
         MovableBlock::Lock lock(*m_pDocument->m_hData);
         std::copy(bytes.begin(), bytes.end(), lock.Bytes().begin() + at);
     }
+    m_pDocument->JournalOverwrite(at, n);
     m_lAnchor = at;
     m_lCaret = at + n;
     update();

@@ -127,6 +127,7 @@ CCalvoraView::EditStatus CCalvoraView::ReplaceAtCaret()
     if (r > 0) {
         MovableBlock::Lock lock(*m_pDocument->m_hData);
         std::memcpy(lock.Bytes().data() + c, replace.bytes, static_cast<std::size_t>(r));
+        m_pDocument->JournalOverwrite(c, r);
     }
     // An empty replacement at the end leaves nothing at c to anchor on.
     m_lAnchor = std::min(c, m_pDocument->m_lSize - 1);
@@ -218,7 +219,11 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
     const int b = m_nBytesPerLine;
     std::int32_t size = m_lDataSize;
     bool first = true;
+    std::vector<std::int32_t> starts;
+    const std::size_t kept = m_pDocument->JournalReplacementsKept(n, r);
     const auto follow = [&](std::int32_t c) {
+        if (starts.size() < kept)
+            starts.push_back(c);
         if (!first && b != 0 && !layout.InView(c))
             layout.top = TopForOffset(c, b, size);
         first = false;
@@ -240,6 +245,8 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
         return std::nullopt;
     if (outcome->replacements == 0)
         return ReplaceAllResult{false, outcome->stoppedAt >= 0};
+    m_pDocument->JournalReplacements(starts, outcome->replacements, n,
+                                     {replace.bytes, static_cast<std::size_t>(std::max(r, 0))});
     // Records the history could not keep leave contents no record returns to.
     if (outcome->recordsMade > static_cast<std::int64_t>(outcome->records.size()))
         m_pDocument->Content().Changed();

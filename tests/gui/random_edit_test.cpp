@@ -14,6 +14,7 @@
 #include "app/CMainFrame.h"
 #include "app/CommandTable.h"
 #include "doc/CCalvoraDoc.h"
+#include "doc/RecoveryJournal.h"
 #include "search/CFindDlg.h"
 #include "search/CReplaceDlg.h"
 #include "view/CCalvoraView.h"
@@ -32,9 +33,16 @@
 #include <QTest>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <map>
 #include <random>
 #include <sstream>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -793,3 +801,130 @@ TEST_F(RandomEdit, ProgramFollowsTheModel)
         return;
     }
 }
+
+// ---- crash recovery
+//
+// A child process (this program again, running CrashChild) makes random
+// edits from a seed and kills itself with SIGKILL after a random number of
+// them, leaving the model's bytes at that step beside its files. The
+// program then starts on the child's folders and answers Yes: it must show
+// exactly those bytes, modified, under the file's path; or, with nothing
+// unsaved, ask nothing while the file holds them.
+// CALVORA_CRASH_ROUNDS sets the rounds of each shard (default 50),
+// CALVORA_CRASH_SEED the first seed (default: the clock's).
+
+TEST_F(RandomEdit, DISABLED_CrashChild)
+{
+    const QString out = qEnvironmentVariable("CALVORA_CRASH_OUT");
+    ASSERT_FALSE(out.isEmpty());
+    std::mt19937_64 rng(EnvNumber("CALVORA_CRASH_SEED", 0));
+    const std::uint64_t steps = rng() % 150;
+    // Half the runs start their journal again on snapshots now and then.
+    if (rng() % 2)
+        RecoveryJournal::SetSnapshotMinimum(256 + static_cast<std::int64_t>(rng() % 2048));
+    static const int kLongest[] = {0, 1, 3, 40, 120, 120};
+    Open(RandomBytes(rng, kLongest[rng() % std::size(kLongest)]));
+    ASSERT_FALSE(HasFatalFailure());
+    int view = 0;
+    for (std::uint64_t i = 0; i < steps; ++i)
+        Apply(RandomAction(rng, view));
+    QFile bytes(out + ".bytes");
+    QFile info(out + ".info");
+    ASSERT_TRUE(bytes.open(QIODevice::WriteOnly) && info.open(QIODevice::WriteOnly));
+    bytes.write(reinterpret_cast<const char*>(m_model.bytes.data()), static_cast<qint64>(m_model.bytes.size()));
+    info.write((Path("random.bin") + "\n" + qEnvironmentVariable("XDG_STATE_HOME") + "\n").toLocal8Bit());
+    info.write(Compare().c_str());
+    bytes.close();
+    info.close();
+    ::raise(SIGKILL);
+}
+
+namespace {
+
+constexpr int kCrashShards = 6;
+
+// Runs this program's CrashChild with the given variables; its wait status.
+int RunCrashChild(const std::map<std::string, std::string>& variables, const std::string& log)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (!variables.count(std::string(*e).substr(0, std::string(*e).find('='))))
+            env.emplace_back(*e);
+    for (const auto& [name, value] : variables)
+        env.push_back(name + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string self = "/proc/self/exe", filter = "--gtest_filter=RandomEdit.DISABLED_CrashChild",
+                disabled = "--gtest_also_run_disabled_tests";
+    char* argv[] = {self.data(), filter.data(), disabled.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (rc != 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return status;
+}
+
+} // namespace
+
+class CrashRecovery : public RandomEdit, public ::testing::WithParamInterface<int> {};
+
+TEST_P(CrashRecovery, KilledProgramComesBackWithTheBytesOfItsLastStep)
+{
+    const std::uint64_t rounds = EnvNumber("CALVORA_CRASH_ROUNDS", 50);
+    const std::uint64_t first = EnvNumber(
+        "CALVORA_CRASH_SEED", static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::printf("crash recovery: first seed %llu, %llu rounds\n", static_cast<unsigned long long>(first),
+                static_cast<unsigned long long>(rounds));
+    const QByteArray stateHome = qgetenv("XDG_STATE_HOME");
+    for (std::uint64_t round = 0; round < rounds; ++round) {
+        const std::uint64_t seed = first + round * kCrashShards + static_cast<std::uint64_t>(GetParam());
+        const QString folder = m_dir.filePath(QStringLiteral("crash%1").arg(seed));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const std::string out = (folder + "/out").toStdString();
+        const int status = RunCrashChild(
+            {{"CALVORA_CRASH_OUT", out}, {"CALVORA_CRASH_SEED", std::to_string(seed)}, {"TMPDIR", folder.toStdString()}},
+            out + ".log");
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "seed " << seed << ": the child ended otherwise; see " << out << ".log";
+        const QByteArray expected = ReadFile(QString::fromStdString(out + ".bytes"));
+        const QList<QByteArray> info = ReadFile(QString::fromStdString(out + ".info")).split('\n');
+        ASSERT_EQ(info.size(), 3) << "seed " << seed;
+        ASSERT_EQ(info[2], "") << "seed " << seed << ": the program left the model before the kill";
+        const QString file = QString::fromLocal8Bit(info[0]);
+
+        qputenv("XDG_STATE_HOME", info[1]);
+        m_answers = {MbResult::Yes};
+        m_boxes.clear();
+        Start();
+        if (m_boxes.empty()) {
+            EXPECT_TRUE(m_app->Documents().empty()) << "seed " << seed;
+            EXPECT_EQ(ReadFile(file), expected) << "seed " << seed << ": nothing was left unsaved";
+        } else {
+            EXPECT_EQ(m_boxes.size(), 1u) << "seed " << seed << ": " << m_boxes.back().text.toStdString();
+            ASSERT_EQ(m_app->Documents().size(), 1u) << "seed " << seed;
+            CCalvoraDoc* doc = m_app->Documents()[0];
+            EXPECT_EQ(doc->GetPathName(), file) << "seed " << seed;
+            EXPECT_TRUE(doc->IsModified()) << "seed " << seed;
+            QByteArray bytes;
+            if (doc->m_hData) {
+                MovableBlock::Lock lock(*doc->m_hData);
+                bytes = QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), doc->m_lSize);
+            }
+            EXPECT_EQ(bytes, expected) << "seed " << seed;
+        }
+        Close();
+        qputenv("XDG_STATE_HOME", stateHome);
+        if (!HasFailure())
+            QDir(folder).removeRecursively();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shards, CrashRecovery, ::testing::Range(0, kCrashShards));

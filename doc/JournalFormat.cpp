@@ -1,0 +1,294 @@
+#include "doc/JournalFormat.h"
+
+#include <xxhash.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+#if defined(__x86_64__)
+#include <nmmintrin.h>
+#endif
+
+namespace {
+
+constexpr std::uint32_t kMaskDelta = 0xa282ead8u;
+
+// A CRC stored beside the data it covers is masked, so that the CRC of a
+// run holding CRCs (a journal inside a journal) is not degenerate.
+std::uint32_t Mask(std::uint32_t crc) { return ((crc >> 15) | (crc << 17)) + kMaskDelta; }
+
+const std::array<std::uint32_t, 256>& Crc32cTable()
+{
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k)
+                c = (c & 1) ? (c >> 1) ^ 0x82F63B78u : c >> 1;
+            t[i] = c;
+        }
+        return t;
+    }();
+    return table;
+}
+
+std::uint32_t Crc32cPortable(const std::uint8_t* p, std::size_t n, std::uint32_t c)
+{
+    const auto& table = Crc32cTable();
+    while (n--)
+        c = table[(c ^ *p++) & 0xFF] ^ (c >> 8);
+    return c;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("sse4.2"))) std::uint32_t Crc32cSse42(const std::uint8_t* p, std::size_t n, std::uint32_t c)
+{
+    std::uint64_t wide = c;
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, 8);
+        wide = _mm_crc32_u64(wide, word);
+    }
+    c = static_cast<std::uint32_t>(wide);
+    for (; n > 0; --n)
+        c = _mm_crc32_u8(c, *p++);
+    return c;
+}
+#endif
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+void PutU64(std::vector<std::uint8_t>& out, std::uint64_t v)
+{
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+std::uint64_t GetLe(const std::uint8_t* p, int bytes)
+{
+    std::uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+void StoreU32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+constexpr char kMagic[8] = {'C', 'A', 'L', 'V', 'J', 'R', 'N', 'L'};
+enum : std::uint32_t { kHasHash = 1, kHasSnapshot = 2, kUntitled = 4 };
+// magic, version, flags, the stamp, hash, snapshot generation, size and hash, name length
+constexpr std::size_t kHeadFixed = 8 + 4 + 4 + 32 + 8 + 4 + 8 + 8 + 4;
+constexpr std::size_t kMaxName = 1 << 16;
+
+// Reads fields in order from a span known to be long enough.
+struct Cursor {
+    const std::uint8_t* p;
+    std::uint64_t Take(int bytes)
+    {
+        const std::uint64_t v = GetLe(p, bytes);
+        p += bytes;
+        return v;
+    }
+};
+
+constexpr std::uint32_t kMaxOffset = static_cast<std::uint32_t>(std::numeric_limits<std::int32_t>::max());
+
+} // namespace
+
+std::uint32_t Crc32c(std::span<const std::uint8_t> data, std::uint32_t crc)
+{
+    crc = ~crc;
+#if defined(__x86_64__)
+    static const bool hardware = __builtin_cpu_supports("sse4.2");
+    if (hardware)
+        return ~Crc32cSse42(data.data(), data.size(), crc);
+#endif
+    return ~Crc32cPortable(data.data(), data.size(), crc);
+}
+
+std::uint64_t ContentHash(std::span<const std::uint8_t> data) { return XXH3_64bits(data.data(), data.size()); }
+
+ContentHasher::ContentHasher() : m_state(XXH3_createState())
+{
+    XXH3_64bits_reset(static_cast<XXH3_state_t*>(m_state));
+}
+
+ContentHasher::~ContentHasher() { XXH3_freeState(static_cast<XXH3_state_t*>(m_state)); }
+
+void ContentHasher::Add(std::span<const std::uint8_t> data)
+{
+    XXH3_64bits_update(static_cast<XXH3_state_t*>(m_state), data.data(), data.size());
+}
+
+std::uint64_t ContentHasher::Value() const { return XXH3_64bits_digest(static_cast<XXH3_state_t*>(m_state)); }
+
+std::vector<std::uint8_t> EncodeHead(const JournalHead& head)
+{
+    std::vector<std::uint8_t> out(kMagic, kMagic + sizeof kMagic);
+    PutU32(out, JournalHead::kVersion);
+    std::uint32_t flags = 0;
+    if (head.hash)
+        flags |= kHasHash;
+    if (head.snapshot)
+        flags |= kHasSnapshot;
+    if (head.untitled)
+        flags |= kUntitled;
+    PutU32(out, flags);
+    PutU64(out, head.stamp.device);
+    PutU64(out, head.stamp.inode);
+    PutU64(out, static_cast<std::uint64_t>(head.stamp.size));
+    PutU64(out, static_cast<std::uint64_t>(head.stamp.mtimeNs));
+    PutU64(out, head.hash.value_or(0));
+    PutU32(out, head.snapshot.value_or(0));
+    PutU64(out, static_cast<std::uint64_t>(head.snapshotSize));
+    PutU64(out, head.snapshotHash);
+    PutU32(out, static_cast<std::uint32_t>(head.name.size()));
+    out.insert(out.end(), head.name.begin(), head.name.end());
+    PutU32(out, Mask(Crc32c(out)));
+    return out;
+}
+
+std::optional<JournalHead> DecodeHead(std::span<const std::uint8_t> bytes, std::size_t* length)
+{
+    if (bytes.size() < kHeadFixed + 4 || !std::equal(kMagic, kMagic + sizeof kMagic, bytes.begin()))
+        return std::nullopt;
+    Cursor in{bytes.data() + sizeof kMagic};
+    if (in.Take(4) != JournalHead::kVersion)
+        return std::nullopt;
+    const auto flags = static_cast<std::uint32_t>(in.Take(4));
+    JournalHead head;
+    head.stamp.device = in.Take(8);
+    head.stamp.inode = in.Take(8);
+    head.stamp.size = static_cast<std::int64_t>(in.Take(8));
+    head.stamp.mtimeNs = static_cast<std::int64_t>(in.Take(8));
+    const std::uint64_t hash = in.Take(8);
+    const auto generation = static_cast<std::uint32_t>(in.Take(4));
+    head.snapshotSize = static_cast<std::int64_t>(in.Take(8));
+    head.snapshotHash = in.Take(8);
+    const std::uint64_t nameLength = in.Take(4);
+    if (nameLength > kMaxName || bytes.size() < kHeadFixed + nameLength + 4)
+        return std::nullopt;
+    const std::size_t covered = kHeadFixed + nameLength;
+    if (GetLe(bytes.data() + covered, 4) != Mask(Crc32c(bytes.first(covered))))
+        return std::nullopt;
+    if (flags & kHasHash)
+        head.hash = hash;
+    if (flags & kHasSnapshot)
+        head.snapshot = generation;
+    head.untitled = (flags & kUntitled) != 0;
+    head.name.assign(reinterpret_cast<const char*>(in.p), nameLength);
+    *length = covered + 4;
+    return head;
+}
+
+void JournalWriter::Add(RecordType type, std::int32_t offset, std::span<const std::uint8_t> bytes,
+                        std::span<const std::uint8_t> extra)
+{
+    const std::size_t start = m_out.size();
+    const std::size_t length = 1 + 4 + bytes.size() + extra.size();
+    m_out.resize(start + 8 + length);
+    std::uint8_t* p = m_out.data() + start;
+    StoreU32(p + 4, static_cast<std::uint32_t>(length));
+    p[8] = static_cast<std::uint8_t>(type);
+    StoreU32(p + 9, static_cast<std::uint32_t>(offset));
+    if (!bytes.empty())
+        std::memcpy(p + 13, bytes.data(), bytes.size());
+    if (!extra.empty())
+        std::memcpy(p + 13 + bytes.size(), extra.data(), extra.size());
+    StoreU32(p, Mask(Crc32c({p + 4, 4 + length})));
+}
+
+void JournalWriter::Clear()
+{
+    // Room for the next command's records stays; a big paste's copy goes.
+    if (m_out.capacity() > (std::size_t{16} << 20))
+        std::vector<std::uint8_t>().swap(m_out);
+    else
+        m_out.clear();
+}
+
+void JournalWriter::Overwrite(std::int32_t offset, std::span<const std::uint8_t> bytes)
+{
+    Add(RecordType::Overwrite, offset, bytes);
+}
+
+void JournalWriter::Insert(std::int32_t offset, std::span<const std::uint8_t> bytes)
+{
+    Add(RecordType::Insert, offset, bytes);
+}
+
+void JournalWriter::InsertFill(std::int32_t offset, std::int32_t count, std::uint8_t fill)
+{
+    std::uint8_t tail[5];
+    StoreU32(tail, static_cast<std::uint32_t>(count));
+    tail[4] = fill;
+    Add(RecordType::InsertFill, offset, {}, tail);
+}
+
+void JournalWriter::Delete(std::int32_t offset, std::int32_t count)
+{
+    std::uint8_t tail[4];
+    StoreU32(tail, static_cast<std::uint32_t>(count));
+    Add(RecordType::Delete, offset, {}, tail);
+}
+
+JournalReader::Status JournalReader::Next(JournalRecord& record)
+{
+    if (m_rest.empty())
+        return Status::End;
+    const auto allZero = [this] { return std::all_of(m_rest.begin(), m_rest.end(), [](std::uint8_t b) { return b == 0; }); };
+    if (m_rest.size() < 8)
+        return Status::TornTail;
+    const std::uint64_t length = GetLe(m_rest.data() + 4, 4);
+    if (length == 0)
+        return allZero() ? Status::TornTail : Status::Corrupt;
+    if (length > m_rest.size() - 8)
+        return Status::TornTail;
+    const std::size_t whole = 8 + static_cast<std::size_t>(length);
+    if (GetLe(m_rest.data(), 4) != Mask(Crc32c(m_rest.subspan(4, 4 + length))))
+        return whole == m_rest.size() ? Status::TornTail : Status::Corrupt;
+
+    const auto type = static_cast<RecordType>(m_rest[8]);
+    const auto payload = m_rest.subspan(9, whole - 9);
+    if (payload.size() < 4 || GetLe(payload.data(), 4) > kMaxOffset)
+        return Status::Corrupt;
+    JournalRecord r;
+    r.type = type;
+    r.offset = static_cast<std::int32_t>(GetLe(payload.data(), 4));
+    const auto rest = payload.subspan(4);
+    switch (type) {
+    case RecordType::Overwrite:
+    case RecordType::Insert:
+        if (rest.size() > kMaxOffset)
+            return Status::Corrupt;
+        r.count = static_cast<std::int32_t>(rest.size());
+        r.bytes = rest;
+        break;
+    case RecordType::InsertFill:
+    case RecordType::Delete: {
+        const std::size_t expected = type == RecordType::InsertFill ? 5 : 4;
+        if (rest.size() != expected || GetLe(rest.data(), 4) > kMaxOffset)
+            return Status::Corrupt;
+        r.count = static_cast<std::int32_t>(GetLe(rest.data(), 4));
+        if (type == RecordType::InsertFill)
+            r.fill = rest[4];
+        break;
+    }
+    default:
+        return Status::Corrupt;
+    }
+    record = r;
+    m_rest = m_rest.subspan(whole);
+    m_consumed += whole;
+    return Status::Record;
+}

@@ -1,0 +1,326 @@
+#include "doc/RecoveryJournal.h"
+
+#include "app/CCalvoraApp.h"
+#include "platform/MessageBox.h"
+#include "platform/WholeFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+bool g_enabled = true;
+std::int64_t g_snapshotMinimum = std::int64_t{64} << 20;
+// A command that wrote more than this is flushed to disk at once.
+constexpr std::int64_t kSyncAtOnce = std::int64_t{1} << 20;
+constexpr int kSyncDelayMs = 1000;
+const std::string kSuffix = ".journal";
+
+std::string Stem(const std::string& journalPath) { return journalPath.substr(0, journalPath.size() - kSuffix.size()); }
+
+std::string SnapshotPathFor(const std::string& journalPath, std::uint32_t generation)
+{
+    return Stem(journalPath) + "." + std::to_string(generation) + ".snapshot";
+}
+
+void RemoveSnapshotsOf(const std::string& journalPath)
+{
+    const std::string folder = journalPath.substr(0, journalPath.rfind('/'));
+    const std::string prefix = Stem(journalPath).substr(folder.size() + 1) + ".";
+    for (const std::string& name : FilesEndingWith(folder, ".snapshot"))
+        if (name.starts_with(prefix))
+            std::remove((folder + "/" + name).c_str());
+}
+
+void Report(const QString& text)
+{
+    ShowMessageBox({nullptr, text, QString::fromLatin1(CCalvoraApp::kTitle), MbButtons::Ok, MbIcon::Exclamation});
+}
+
+QString Shown(const std::string& name) { return QDir::toNativeSeparators(QFile::decodeName(name.c_str())); }
+
+} // namespace
+
+std::string LeftJournal::SnapshotPath() const { return SnapshotPathFor(file->Path(), head.snapshot.value_or(0)); }
+
+void LeftJournal::Remove()
+{
+    file->Remove();
+    RemoveSnapshotsOf(file->Path());
+}
+
+RecoveryJournal::RecoveryJournal()
+{
+    m_syncTimer.setSingleShot(true);
+    m_syncTimer.setInterval(kSyncDelayMs);
+    QObject::connect(&m_syncTimer, &QTimer::timeout, [this] {
+        if (m_file)
+            m_file->SyncSoon();
+        m_unsynced = 0;
+    });
+}
+
+RecoveryJournal::~RecoveryJournal() { Discard(); }
+
+std::string RecoveryJournal::Folder()
+{
+    return QFile::encodeName(CCalvoraApp::XdgHome("XDG_STATE_HOME", QStringLiteral("/.local/state"))).toStdString()
+           + "/calvora/recovery";
+}
+
+void RecoveryJournal::SetEnabled(bool on) { g_enabled = on; }
+void RecoveryJournal::SetSnapshotMinimum(std::int64_t bytes) { g_snapshotMinimum = bytes; }
+
+bool RecoveryJournal::Prepare(const Base& base, std::span<const std::uint8_t> bytes)
+{
+    if (m_file)
+        return true;
+    // A change the journal never heard of would make every later record
+    // apply to the wrong bytes: none until the next save.
+    if (!g_enabled)
+        m_failed = true;
+    if (m_failed)
+        return false;
+    JournalHead head;
+    head.name = base.name;
+    head.untitled = base.untitled;
+    head.stamp = base.stamp;
+    // An untitled document starts from no bytes at all.
+    if (base.untitled)
+        return Begin(head, std::nullopt);
+    if (base.fileIsBase)
+        head.hash = HashOfFile(QFile::decodeName(base.name.c_str()), base.stamp);
+    if (head.hash)
+        return Begin(head, std::nullopt);
+    // The file no longer gives back what was loaded: the journal starts from the bytes as they are.
+    Begin(head, bytes);
+    return false;
+}
+
+bool RecoveryJournal::Begin(JournalHead head, std::optional<std::span<const std::uint8_t>> snapshot)
+{
+    m_head = head;  // names the document in a failure's message
+    const std::string folder = Folder();
+    if (!MakePrivateFolder(folder)) {
+        Fail();
+        return false;
+    }
+    const auto id = QRandomGenerator::global()->generate64();
+    char name[32];
+    std::snprintf(name, sizeof name, "/%016llx", static_cast<unsigned long long>(id));
+    const std::string path = folder + name + kSuffix;
+    if (snapshot && !WriteSnapshot(head, path, *snapshot)) {
+        Fail();
+        return false;
+    }
+    m_file = JournalFile::Create(path, EncodeHead(head));
+    if (!m_file) {
+        RemoveSnapshotsOf(path);
+        Fail();
+        return false;
+    }
+    m_head = std::move(head);
+    return true;
+}
+
+bool RecoveryJournal::WriteSnapshot(JournalHead& head, const std::string& journalPath,
+                                    std::span<const std::uint8_t> bytes)
+{
+    const std::uint32_t generation = head.snapshot.value_or(0) + 1;
+    if (!WritePrivateFile(SnapshotPathFor(journalPath, generation), bytes))
+        return false;
+    head.snapshot = generation;
+    head.snapshotSize = static_cast<std::int64_t>(bytes.size());
+    head.snapshotHash = ContentHash(bytes);
+    return true;
+}
+
+void RecoveryJournal::Commit(std::span<const std::uint8_t> bytes)
+{
+    const auto pending = m_writer.Pending();
+    if (!m_file || pending.empty()) {
+        m_writer.Clear();
+        return;
+    }
+    const bool written = m_file->Append(pending);
+    m_unsynced += static_cast<std::int64_t>(pending.size());
+    m_writer.Clear();
+    if (!written) {
+        Fail();
+        return;
+    }
+    if (m_file->Size() > SnapshotSize(static_cast<std::int64_t>(bytes.size()))) {
+        Snapshot(bytes);
+        return;
+    }
+    if (m_unsynced > kSyncAtOnce) {
+        m_file->SyncSoon();
+        m_unsynced = 0;
+        m_syncTimer.stop();
+    } else if (!m_syncTimer.isActive()) {
+        m_syncTimer.start();
+    }
+}
+
+std::int64_t RecoveryJournal::SnapshotSize(std::int64_t documentSize)
+{
+    return std::max(g_snapshotMinimum, documentSize);
+}
+
+void RecoveryJournal::Snapshot(std::span<const std::uint8_t> bytes)
+{
+    if (!m_file)
+        return;
+    // First the snapshot, then the journal that names it, and only then
+    // does the old snapshot go: a crash between leaves one that works.
+    JournalHead head = m_head;
+    if (!WriteSnapshot(head, m_file->Path(), bytes) || !m_file->Replace(EncodeHead(head))) {
+        Fail();
+        return;
+    }
+    if (m_head.snapshot)
+        std::remove(SnapshotPathFor(m_file->Path(), *m_head.snapshot).c_str());
+    m_head = std::move(head);
+    m_unsynced = 0;
+    m_syncTimer.stop();
+}
+
+void RecoveryJournal::BeginOnSnapshot(const Base& base, std::span<const std::uint8_t> bytes)
+{
+    Discard();
+    JournalHead head;
+    head.name = base.name;
+    head.untitled = base.untitled;
+    head.stamp = base.stamp;
+    Begin(std::move(head), bytes);
+}
+
+void RecoveryJournal::Adopt(LeftJournal&& left, std::size_t validEnd)
+{
+    Discard();
+    m_file = std::move(left.file);
+    m_head = std::move(left.head);
+    if (m_file->Size() > static_cast<std::int64_t>(validEnd) && !m_file->Truncate(static_cast<std::int64_t>(validEnd)))
+        Fail();
+}
+
+void RecoveryJournal::Discard()
+{
+    m_syncTimer.stop();
+    m_writer.Clear();
+    m_unsynced = 0;
+    m_failed = false;
+    if (!m_file)
+        return;
+    m_file->Remove();
+    RemoveSnapshotsOf(m_file->Path());
+    m_file.reset();
+}
+
+void RecoveryJournal::Rewind()
+{
+    if (m_file && (!m_file->Truncate(static_cast<std::int64_t>(EncodeHead(m_head).size())) || !m_file->SyncNow()))
+        Fail();
+}
+
+void RecoveryJournal::Fail()
+{
+    const int error = errno;
+    const bool reported = m_failed;
+    const std::string name = m_head.name;
+    Discard();
+    m_failed = true;
+    if (reported)
+        return;
+    // Not in the middle of the change that failed to be written.
+    const QString text = QStringLiteral("Unsaved changes to %1 cannot be kept for recovery after a crash.\n%2")
+                             .arg(Shown(name), FileErrorText(error));
+    QTimer::singleShot(0, [text] { Report(text); });
+}
+
+std::vector<LeftJournal> RecoveryJournal::FindLeft()
+{
+    std::vector<LeftJournal> found;
+    const std::string folder = Folder();
+    if (!MakePrivateFolder(folder))
+        return found;
+    for (const std::string& name : FilesEndingWith(folder, kSuffix)) {
+        LeftJournal left;
+        const std::string path = folder + "/" + name;
+        if (JournalFile::Open(path, left.file) != JournalFile::OpenStatus::Ok)
+            continue;
+        std::optional<JournalHead> head;
+        if (left.file->ReadAll(left.bytes))
+            head = DecodeHead(left.bytes, &left.headLength);
+        JournalRecord first;
+        const auto firstStatus = head ? JournalReader(std::span(left.bytes).subspan(left.headLength)).Next(first)
+                                      : JournalReader::Status::Corrupt;
+        if (!head || (!head->snapshot && firstStatus == JournalReader::Status::Corrupt)) {
+            const std::string aside = Stem(path) + ".unreadable";
+            std::rename(path.c_str(), aside.c_str());
+            Report(QStringLiteral("The recovery journal %1 cannot be read,\nso nothing was recovered from it.\n"
+                                  "It was moved to %2.").arg(Shown(path), Shown(aside)));
+            continue;
+        }
+        left.head = std::move(*head);
+        // Without a snapshot or a whole record nothing was left unsaved.
+        if (!left.head.snapshot && firstStatus != JournalReader::Status::Record) {
+            left.Remove();
+            continue;
+        }
+        found.push_back(std::move(left));
+    }
+    std::stable_sort(found.begin(), found.end(), [](const LeftJournal& a, const LeftJournal& b) {
+        return a.file->ModifiedTime() < b.file->ModifiedTime();
+    });
+    return found;
+}
+
+JournalReplay RecoveryJournal::Replay(const LeftJournal& left, std::int32_t baseSize, ReplayOutcome& outcome)
+{
+    JournalReader reader(std::span(left.bytes).subspan(left.headLength));
+    JournalReplay replay(baseSize);
+    JournalRecord record;
+    std::size_t applied = 0;
+    JournalReader::Status status;
+    while ((status = reader.Next(record)) == JournalReader::Status::Record) {
+        if (!replay.Apply(record)) {
+            status = JournalReader::Status::Corrupt;
+            break;
+        }
+        applied = reader.Consumed();
+    }
+    outcome.damaged = status == JournalReader::Status::Corrupt;
+    outcome.validEnd = left.headLength + applied;
+    return replay;
+}
+
+std::optional<std::uint64_t> HashOfFile(const QString& path, const FileStamp& stamp)
+{
+    QFile file;
+    FileStamp now;
+    QString error;
+    if (!OpenRegularFile(path, file, &now, &error) || now != stamp)
+        return std::nullopt;
+    ContentHasher hasher;
+    std::vector<std::uint8_t> chunk(std::size_t{1} << 20);
+    std::int64_t total = 0;
+    for (;;) {
+        const qint64 got = file.read(reinterpret_cast<char*>(chunk.data()), static_cast<qint64>(chunk.size()));
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            break;
+        hasher.Add(std::span(chunk).first(static_cast<std::size_t>(got)));
+        total += got;
+    }
+    const auto after = StampOf(path);
+    if (total != stamp.size || !after || *after != stamp)
+        return std::nullopt;
+    return hasher.Value();
+}

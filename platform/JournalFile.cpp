@@ -1,0 +1,264 @@
+#include "platform/JournalFile.h"
+
+#include <cerrno>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string FolderOf(const std::string& path)
+{
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size)
+{
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, size);
+        if (done < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += done;
+        size -= static_cast<std::size_t>(done);
+    }
+    return true;
+}
+
+bool SyncFolder(const std::string& path)
+{
+    const int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    return synced;
+}
+
+// A new private file under a name nobody reads, locked before anything is in it.
+int CreateLocked(const std::string& temp)
+{
+    ::unlink(temp.c_str());
+    const int fd = ::open(temp.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+bool ReadFully(int fd, std::int64_t offset, std::span<std::uint8_t> to)
+{
+    std::size_t done = 0;
+    while (done < to.size()) {
+        const ssize_t got = ::pread(fd, to.data() + done, to.size() - done, static_cast<off_t>(offset) + done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool MakePrivateFolder(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    return (st.st_mode & 07777) == 0700 || ::chmod(path.c_str(), 0700) == 0;
+}
+
+std::vector<std::string> FilesEndingWith(const std::string& folder, const std::string& suffix)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        struct stat st {};
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0
+            && ::lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+bool WritePrivateFile(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    const std::string temp = path + ".new";
+    const int fd = CreateLocked(temp);
+    if (fd < 0)
+        return false;
+    const bool written = WriteAll(fd, bytes.data(), bytes.size()) && ::fdatasync(fd) == 0;
+    if (::close(fd) != 0 || !written || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return SyncFolder(path);
+}
+
+JournalFile::JournalFile(int fd, std::string path, std::int64_t size)
+    : m_path(std::move(path)), m_fd(fd), m_size(size)
+{
+}
+
+std::unique_ptr<JournalFile> JournalFile::Create(const std::string& path, std::span<const std::uint8_t> head)
+{
+    const std::string temp = path + ".new";
+    const int fd = CreateLocked(temp);
+    if (fd < 0)
+        return nullptr;
+    if (!WriteAll(fd, head.data(), head.size()) || ::rename(temp.c_str(), path.c_str()) != 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return nullptr;
+    }
+    std::unique_ptr<JournalFile> file(new JournalFile(fd, path, static_cast<std::int64_t>(head.size())));
+    // Its name reaches the disk with the first flush of what is written to it.
+    file->m_syncFolder = true;
+    return file;
+}
+
+JournalFile::OpenStatus JournalFile::Open(const std::string& path, std::unique_ptr<JournalFile>& file)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return OpenStatus::Failed;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        ::close(fd);
+        return OpenStatus::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error == EWOULDBLOCK ? OpenStatus::Busy : OpenStatus::Failed;
+    }
+    file.reset(new JournalFile(fd, path, static_cast<std::int64_t>(st.st_size)));
+    return OpenStatus::Ok;
+}
+
+JournalFile::~JournalFile()
+{
+    {
+        const std::lock_guard want(m_wantMutex);
+        m_stop = true;
+    }
+    m_wake.notify_one();
+    if (m_syncer.joinable())
+        m_syncer.join();
+    ::close(m_fd);
+}
+
+std::int64_t JournalFile::ModifiedTime() const
+{
+    struct stat st {};
+    return ::fstat(m_fd, &st) == 0 ? static_cast<std::int64_t>(st.st_mtim.tv_sec) : 0;
+}
+
+bool JournalFile::Append(std::span<const std::uint8_t> bytes)
+{
+    if (!WriteAll(m_fd, bytes.data(), bytes.size()))
+        return false;
+    m_size += static_cast<std::int64_t>(bytes.size());
+    return true;
+}
+
+bool JournalFile::ReadAll(std::vector<std::uint8_t>& bytes) const
+{
+    struct stat st {};
+    if (::fstat(m_fd, &st) != 0)
+        return false;
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    return ReadFully(m_fd, 0, bytes);
+}
+
+bool JournalFile::Truncate(std::int64_t size)
+{
+    if (::ftruncate(m_fd, static_cast<off_t>(size)) != 0)
+        return false;
+    m_size = size;
+    return true;
+}
+
+bool JournalFile::Replace(std::span<const std::uint8_t> bytes)
+{
+    const std::string temp = m_path + ".new";
+    const int fd = CreateLocked(temp);
+    if (fd < 0)
+        return false;
+    // On disk before it takes the name: what it replaces may be all there is.
+    if (!WriteAll(fd, bytes.data(), bytes.size()) || ::fdatasync(fd) != 0
+        || ::rename(temp.c_str(), m_path.c_str()) != 0) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return false;
+    }
+    {
+        const std::lock_guard lock(m_fdMutex);
+        ::close(std::exchange(m_fd, fd));
+    }
+    m_size = static_cast<std::int64_t>(bytes.size());
+    return SyncFolder(m_path);
+}
+
+void JournalFile::SyncSoon()
+{
+    {
+        const std::lock_guard want(m_wantMutex);
+        m_syncWanted = true;
+        if (!m_syncer.joinable())
+            m_syncer = std::thread(&JournalFile::SyncLoop, this);
+    }
+    m_wake.notify_one();
+}
+
+bool JournalFile::SyncNow()
+{
+    const std::lock_guard lock(m_fdMutex);
+    return ::fdatasync(m_fd) == 0;
+}
+
+void JournalFile::SyncLoop()
+{
+    std::unique_lock want(m_wantMutex);
+    for (;;) {
+        m_wake.wait(want, [this] { return m_syncWanted || m_stop; });
+        if (!m_syncWanted)
+            return;
+        m_syncWanted = false;
+        const bool folder = std::exchange(m_syncFolder, false);
+        want.unlock();
+        {
+            const std::lock_guard lock(m_fdMutex);
+            ::fdatasync(m_fd);
+            if (folder)
+                SyncFolder(m_path);
+        }
+        want.lock();
+    }
+}
+
+void JournalFile::Remove() { ::unlink(m_path.c_str()); }

@@ -1,0 +1,415 @@
+#include "GuiTestSupport.h"
+
+#include "app/CMainFrame.h"
+#include "app/CommandTable.h"
+#include "doc/CCalvoraDoc.h"
+#include "doc/RecoveryJournal.h"
+#include "platform/JournalFile.h"
+#include "search/CReplaceDlg.h"
+#include "view/CCalvoraView.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QRegularExpression>
+
+#include <map>
+
+#include <sys/stat.h>
+
+namespace {
+
+QString Folder() { return QFile::decodeName(RecoveryJournal::Folder().c_str()); }
+
+QStringList FilesEndingWith(const QString& suffix)
+{
+    return QDir(Folder()).entryList({"*" + suffix}, QDir::Files);
+}
+
+QByteArray Bytes(CCalvoraDoc* doc)
+{
+    if (!doc->m_hData)
+        return {};
+    MovableBlock::Lock lock(*doc->m_hData);
+    return QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), doc->m_lSize);
+}
+
+BYTEPATTERN PatternOf(const QByteArray& bytes)
+{
+    BYTEPATTERN p{};
+    std::copy(bytes.begin(), bytes.end(), p.bytes);
+    p.length = static_cast<std::int32_t>(bytes.size());
+    return p;
+}
+
+void Type(CCalvoraView* view, const char* text)
+{
+    for (const char* c = text; *c; ++c)
+        view->OnChar(static_cast<unsigned char>(*c));
+}
+
+unsigned Mode(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// A long path loses its middle in the box; this much is always there.
+constexpr const char* kQuestion = "Calvora did not close normally. Recover the unsaved changes";
+
+} // namespace
+
+class Recovery : public AppTest {
+protected:
+    void TearDown() override
+    {
+        AppTest::TearDown();
+        RecoveryJournal::SetSnapshotMinimum(std::int64_t{64} << 20);
+        QDir(Folder()).removeRecursively();
+    }
+
+    CCalvoraDoc* OpenOne(const QByteArray& bytes, const QString& name = "fw.bin")
+    {
+        m_path = MakeFile(name, bytes);
+        Start({m_path});
+        EXPECT_EQ(m_app->Documents().size(), 1u);
+        return m_app->Documents().empty() ? nullptr : m_app->Documents()[0];
+    }
+
+    // The program ends as a kill would leave it: its journals stay, unlocked.
+    void Crash()
+    {
+        std::map<QString, QByteArray> left;
+        for (const QString& name : QDir(Folder()).entryList(QDir::Files))
+            left[name] = ReadFile(QDir(Folder()).filePath(name));
+        m_answers.assign(16, MbResult::No);
+        Exit();
+        for (const auto& [name, bytes] : left) {
+            QFile file(QDir(Folder()).filePath(name));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        }
+        m_boxes.clear();
+    }
+
+    // Starts again answering the recovery questions; the documents it opened.
+    void Restart(std::deque<MbResult> answers, const QStringList& arguments = {})
+    {
+        m_answers = std::move(answers);
+        m_boxes.clear();
+        Start(arguments);
+    }
+
+    QString Journal() const
+    {
+        const QStringList names = FilesEndingWith(".journal");
+        return names.size() == 1 ? QDir(Folder()).filePath(names[0]) : QString();
+    }
+
+    int Questions() const
+    {
+        return static_cast<int>(std::count_if(m_boxes.begin(), m_boxes.end(), [](const MessageBoxRequest& box) {
+            return box.text.startsWith(kQuestion);
+        }));
+    }
+
+    QString m_path;
+};
+
+// Typing, Paste, Insert bytes, Undo and Replace all, killed and started again.
+TEST_F(Recovery, YesOpensTheFileWithEveryChangeModifiedAndUnsaved)
+{
+    const QByteArray original("0123456789abcdef--xyxy--");
+    CCalvoraDoc* doc = OpenOne(original);
+    CCalvoraView* view = ActiveView();
+    m_app->m_bWarnInsert = false;
+    Type(view, "C0FFEE");
+    view->MoveCaretTo(10);
+    auto* mime = new QMimeData;
+    mime->setText(QStringLiteral("hi"));
+    QApplication::clipboard()->setMimeData(mime);
+    m_app->m_pMainWnd->ExecuteCommand(ID_EDIT_PASTE);
+    ASSERT_TRUE(view->InsertData(2, 5, 0, true));
+    Type(view, "7");
+    m_app->m_pMainWnd->ExecuteCommand(ID_EDIT_UNDO);
+    g_replaceDlg.m_find = PatternOf("xy");
+    g_replaceDlg.m_replace = PatternOf("XYZ");
+    g_replaceDlg.m_nDirection = 0;
+    view->MoveCaretTo(0);
+    view->OnReplaceAll();
+    const QByteArray edited = Bytes(doc);
+    ASSERT_NE(edited, original);
+    Crash();
+
+    Restart({MbResult::Yes});
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(m_boxes[0].text.startsWith(kQuestion)) << m_boxes[0].text.toStdString();
+    EXPECT_TRUE(m_boxes[0].text.contains(
+        QRegularExpression(R"(/fw\.bin from \d{4}-\d\d-\d\d \d\d:\d\d\?$)"))) << m_boxes[0].text.toStdString();
+    EXPECT_EQ(m_boxes[0].buttons, MbButtons::YesNo);
+    ASSERT_EQ(m_app->Documents().size(), 1u);
+    doc = m_app->Documents()[0];
+    EXPECT_EQ(doc->GetPathName(), m_path);
+    EXPECT_EQ(Bytes(doc), edited);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(ReadFile(m_path), original) << "nothing is written until the user saves";
+
+    // The recovered document goes on in the same journal.
+    ActiveView()->MoveCaretTo(0);
+    Type(ActiveView(), "AA");
+    const QByteArray again = Bytes(doc);
+    Crash();
+    Restart({MbResult::Yes});
+    ASSERT_EQ(m_app->Documents().size(), 1u);
+    EXPECT_EQ(Bytes(m_app->Documents()[0]), again);
+}
+
+TEST_F(Recovery, UntitledDocumentComesBackUntitled)
+{
+    Start();
+    m_app->OnFileNew();
+    ASSERT_TRUE(ActiveView()->InsertData(0, 3, 0, true));
+    Type(ActiveView(), "4142");
+    Crash();
+    Restart({MbResult::Yes});
+    ASSERT_EQ(m_app->Documents().size(), 1u);
+    EXPECT_TRUE(m_boxes[0].text.contains("changes to calvora1 from")) << m_boxes[0].text.toStdString();
+    CCalvoraDoc* doc = m_app->Documents()[0];
+    EXPECT_TRUE(doc->GetPathName().isEmpty());
+    EXPECT_EQ(Bytes(doc), QByteArray("AB\0", 3));
+    EXPECT_TRUE(doc->IsModified());
+}
+
+// The changes were made to the file as it was. When it changed since, the
+// bytes open untitled and the file is left as it is; the same bytes under a
+// new stamp are still the base.
+TEST_F(Recovery, BaseChangedOnDiskGivesAnUntitledDocumentAndLeavesTheFile)
+{
+    const struct {
+        const char* name;
+        std::int64_t snapshotMinimum;
+        QByteArray fileAfter;
+        QByteArray recovered;  // empty: under the file's own path
+    } cases[] = {
+        {"file changed", std::int64_t{64} << 20, "abcdefgh", "XYcdefgh"},
+        {"file changed, journal on a snapshot", 1, "abcdefgh", "XY345678"},
+        {"file rewritten with the same bytes", std::int64_t{64} << 20, "12345678", ""},
+    };
+    for (const auto& c : cases) {
+        RecoveryJournal::SetSnapshotMinimum(c.snapshotMinimum);
+        OpenOne("12345678");
+        ActiveView()->m_bAsciiColumn = true;
+        Type(ActiveView(), "XY");
+        Crash();
+        QFile::remove(m_path);
+        MakeFile("fw.bin", c.fileAfter);
+        Restart({MbResult::Yes});
+        ASSERT_EQ(m_app->Documents().size(), 1u) << c.name;
+        CCalvoraDoc* doc = m_app->Documents()[0];
+        EXPECT_TRUE(doc->IsModified()) << c.name;
+        if (c.recovered.isEmpty()) {
+            EXPECT_EQ(doc->GetPathName(), m_path) << c.name;
+            EXPECT_EQ(Bytes(doc), QByteArray("XY345678")) << c.name;
+            EXPECT_EQ(m_boxes.size(), 1u) << c.name;
+        } else {
+            EXPECT_TRUE(doc->GetPathName().isEmpty()) << c.name;
+            EXPECT_EQ(Bytes(doc), c.recovered) << c.name;
+            ASSERT_EQ(m_boxes.size(), 2u) << c.name;
+            EXPECT_TRUE(m_boxes[1].text.contains("was changed on disk")) << m_boxes[1].text.toStdString();
+        }
+        EXPECT_EQ(ReadFile(m_path), c.fileAfter) << c.name;
+        // The untitled document's own journal holds the bytes from now on.
+        Crash();
+        Restart({MbResult::Yes});
+        ASSERT_EQ(m_app->Documents().size(), 1u) << c.name;
+        EXPECT_EQ(Bytes(m_app->Documents()[0]), c.recovered.isEmpty() ? "XY345678" : c.recovered) << c.name;
+        Exit();
+    }
+}
+
+// A torn tail is cut without a word; a damaged record stops the replay and
+// says so; a journal whose head cannot be read is moved aside, once.
+TEST_F(Recovery, DamagedJournalsGiveWhatComesBeforeTheDamage)
+{
+    enum class Harm { CutLastRecord, FlipInMiddleRecord, FlipInHead };
+    const struct {
+        const char* name;
+        Harm harm;
+        QByteArray recovered;  // empty: nothing opens
+        const char* message;
+    } cases[] = {
+        {"torn tail", Harm::CutLastRecord, "AB345678", nullptr},
+        {"damaged record", Harm::FlipInMiddleRecord, "A2345678", "is damaged"},
+        {"damaged head", Harm::FlipInHead, "", "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        OpenOne("12345678");
+        ActiveView()->m_bAsciiColumn = true;
+        Type(ActiveView(), "ABC");
+        Crash();
+        QFile file(Journal());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite)) << c.name;
+        QByteArray bytes = file.readAll();
+        const qsizetype record = 14;  // one typed byte's record
+        switch (c.harm) {
+        case Harm::CutLastRecord: bytes.chop(record / 2); break;
+        case Harm::FlipInMiddleRecord: bytes[bytes.size() - record - 1] ^= 0x40; break;
+        case Harm::FlipInHead: bytes[12] ^= 0x01; break;
+        }
+        file.resize(0);
+        file.write(bytes);
+        file.close();
+        Restart({MbResult::Yes});
+        if (c.recovered.isEmpty()) {
+            EXPECT_TRUE(m_app->Documents().empty()) << c.name;
+            EXPECT_EQ(FilesEndingWith(".unreadable").size(), 1u) << c.name;
+            EXPECT_EQ(Questions(), 0) << c.name;
+        } else {
+            ASSERT_EQ(m_app->Documents().size(), 1u) << c.name;
+            EXPECT_EQ(Bytes(m_app->Documents()[0]), c.recovered) << c.name;
+            EXPECT_EQ(Questions(), 1) << c.name;
+        }
+        const auto said = std::count_if(m_boxes.begin(), m_boxes.end(), [&](const MessageBoxRequest& box) {
+            return c.message && box.text.contains(c.message);
+        });
+        EXPECT_EQ(said, c.message ? 1 : 0) << c.name;
+        Exit();
+        m_boxes.clear();
+        Start();
+        EXPECT_TRUE(m_boxes.empty()) << c.name << ": reported once";
+        Exit();
+        QDir(Folder()).removeRecursively();
+    }
+}
+
+TEST_F(Recovery, JournalOfALiveProgramIsNotOffered)
+{
+    OpenOne("12345678");
+    Type(ActiveView(), "AB");
+    Crash();
+    {
+        std::unique_ptr<JournalFile> live;
+        ASSERT_EQ(JournalFile::Open(Journal().toStdString(), live), JournalFile::OpenStatus::Ok);
+        Start();
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_FALSE(Journal().isEmpty());
+        Exit();
+    }
+    Restart({MbResult::Yes});
+    EXPECT_EQ(Questions(), 1) << "offered once that program is gone";
+}
+
+TEST_F(Recovery, NoDeletesTheJournal)
+{
+    OpenOne("12345678");
+    Type(ActiveView(), "AB");
+    Crash();
+    Restart({MbResult::No});
+    EXPECT_EQ(Questions(), 1);
+    EXPECT_TRUE(m_app->Documents().empty());
+    EXPECT_TRUE(QDir(Folder()).isEmpty());
+    Exit();
+    m_boxes.clear();
+    Start();
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(Recovery, SaveMakesTheSavedFileTheBase)
+{
+    OpenOne("12345678");
+    ActiveView()->m_bAsciiColumn = true;
+    Type(ActiveView(), "AB");
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_SAVE));
+    EXPECT_TRUE(QDir(Folder()).isEmpty()) << "nothing is unsaved";
+    Type(ActiveView(), "C");
+    Crash();
+    Restart({MbResult::Yes});
+    ASSERT_EQ(m_app->Documents().size(), 1u);
+    EXPECT_EQ(m_app->Documents()[0]->GetPathName(), m_path);
+    EXPECT_EQ(Bytes(m_app->Documents()[0]), QByteArray("ABC45678"));
+}
+
+// A journal only while there are unsaved changes, and only the user's own.
+TEST_F(Recovery, JournalLivesWhileChangesAreUnsaved)
+{
+    CCalvoraDoc* doc = OpenOne("12345678");
+    EXPECT_TRUE(FilesEndingWith(".journal").isEmpty()) << "nothing changed yet";
+    Type(ActiveView(), "AB");
+    ASSERT_EQ(FilesEndingWith(".journal").size(), 1u);
+    EXPECT_EQ(Mode(Folder()), 0700u);
+    EXPECT_EQ(Mode(Journal()), 0600u);
+
+    m_answers = {MbResult::No};
+    doc->OnFileClose();
+    Pump();
+    EXPECT_TRUE(QDir(Folder()).isEmpty()) << "closed without saving";
+
+    const QString locked = MakeFile("locked.bin", "1234");
+    QFile::setPermissions(locked, QFile::ReadOwner);
+    ASSERT_TRUE(m_app->OpenDocumentFile(locked));
+    Type(ActiveView(), "AB");
+    EXPECT_TRUE(QDir(Folder()).isEmpty()) << "a read-only document makes none";
+
+    ASSERT_TRUE(m_app->OpenDocumentFile(m_path));
+    Type(ActiveView(), "AB");
+    m_answers.assign(4, MbResult::No);
+    Exit();
+    EXPECT_TRUE(QDir(Folder()).isEmpty()) << "a normal exit";
+}
+
+TEST_F(Recovery, PrintingFromTheCommandLineOffersNothing)
+{
+    OpenOne("12345678");
+    Type(ActiveView(), "AB");
+    Crash();
+    Start({m_path, "/p"});
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_FALSE(Journal().isEmpty()) << "kept for the next normal start";
+}
+
+// Past its size limit the journal starts again on a snapshot of the
+// document, so it stays about the document's size however long the work.
+TEST_F(Recovery, LongWorkStartsTheJournalAgainOnASnapshot)
+{
+    RecoveryJournal::SetSnapshotMinimum(300);
+    CCalvoraDoc* doc = OpenOne(QByteArray(256, 'x'));
+    ActiveView()->m_bAsciiColumn = true;
+    for (int i = 0; i < 200; ++i) {
+        ActiveView()->MoveCaretTo(i % 256);
+        ActiveView()->OnChar('a' + i % 26);
+        if (i % 50 == 0) {
+            ASSERT_TRUE(ActiveView()->InsertData(7, 3, 0, true));
+        }
+    }
+    const QByteArray edited = Bytes(doc);
+    ASSERT_EQ(FilesEndingWith(".snapshot").size(), 1u);
+    EXPECT_EQ(Mode(QDir(Folder()).filePath(FilesEndingWith(".snapshot")[0])), 0600u);
+    EXPECT_LT(QFileInfo(Journal()).size(), 600);
+    Crash();
+    Restart({MbResult::Yes});
+    ASSERT_EQ(m_app->Documents().size(), 1u);
+    EXPECT_EQ(m_app->Documents()[0]->GetPathName(), m_path);
+    EXPECT_EQ(Bytes(m_app->Documents()[0]), edited);
+}
+
+// Without a journal the work goes on; the user hears of it once.
+TEST_F(Recovery, FolderThatCannotBeMadeIsReportedOnceAndEditingGoesOn)
+{
+    const QString calvora = QFileInfo(Folder()).path();
+    QDir(calvora).removeRecursively();
+    QFile(calvora).open(QIODevice::WriteOnly);
+    CCalvoraDoc* doc = OpenOne("12345678");
+    ActiveView()->m_bAsciiColumn = true;
+    Type(ActiveView(), "AB");
+    Pump();
+    Type(ActiveView(), "C");
+    Pump();
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(m_boxes[0].text.contains("cannot be kept for recovery")) << m_boxes[0].text.toStdString();
+    EXPECT_EQ(Bytes(doc), QByteArray("ABC45678"));
+    QFile::remove(calvora);
+}

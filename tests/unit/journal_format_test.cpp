@@ -1,0 +1,246 @@
+#include "doc/JournalFormat.h"
+#include "doc/JournalReplay.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Of(const std::string& s) { return Bytes(s.begin(), s.end()); }
+
+// The bytes after each record, by the plain rule of each kind.
+void ApplyPlainly(Bytes& bytes, const JournalRecord& r)
+{
+    const auto at = bytes.begin() + r.offset;
+    switch (r.type) {
+    case RecordType::Overwrite: std::copy(r.bytes.begin(), r.bytes.end(), at); break;
+    case RecordType::Insert: bytes.insert(at, r.bytes.begin(), r.bytes.end()); break;
+    case RecordType::InsertFill: bytes.insert(at, static_cast<std::size_t>(r.count), r.fill); break;
+    case RecordType::Delete: bytes.erase(at, at + r.count); break;
+    }
+}
+
+// A random run of records that fit the bytes they meet, written out, with
+// the plain bytes after each of them and where each one ends.
+struct Journal {
+    Bytes base;
+    Bytes encoded;
+    std::vector<Bytes> after;       // after[k]: the bytes after k records
+    std::vector<std::size_t> ends;  // ends[k]: encoded bytes up to the end of record k + 1
+
+    Journal(std::uint64_t seed, int records, int baseSize)
+    {
+        std::mt19937_64 rng(seed);
+        auto pick = [&](std::int64_t n) { return static_cast<std::int32_t>(rng() % static_cast<std::uint64_t>(n)); };
+        base.resize(static_cast<std::size_t>(baseSize));
+        for (auto& b : base)
+            b = static_cast<std::uint8_t>(rng());
+        Bytes bytes = base;
+        after.push_back(bytes);
+        JournalWriter writer;
+        for (int k = 0; k < records; ++k) {
+            const auto size = static_cast<std::int32_t>(bytes.size());
+            const std::int32_t offset = pick(size + 1);
+            const std::int32_t room = size - offset;
+            Bytes run(static_cast<std::size_t>(pick(room > 0 && rng() % 2 ? std::min(room, 40) + 1 : 40)));
+            for (auto& b : run)
+                b = static_cast<std::uint8_t>(rng());
+            switch (pick(4)) {
+            case 0:
+                run.resize(std::min<std::size_t>(run.size(), static_cast<std::size_t>(room)));
+                writer.Overwrite(offset, run);
+                break;
+            case 1: writer.Insert(offset, run); break;
+            case 2: writer.InsertFill(offset, pick(50), static_cast<std::uint8_t>(rng())); break;
+            default: writer.Delete(offset, pick(std::min(room, 60) + 1)); break;
+            }
+            encoded.insert(encoded.end(), writer.Pending().begin(), writer.Pending().end());
+            writer.Clear();
+            ends.push_back(encoded.size());
+            JournalReader one({encoded.data() + (k ? ends[k - 1] : 0), encoded.size() - (k ? ends[k - 1] : 0)});
+            JournalRecord r;
+            EXPECT_EQ(one.Next(r), JournalReader::Status::Record);
+            ApplyPlainly(bytes, r);
+            after.push_back(bytes);
+        }
+    }
+};
+
+struct Replayed {
+    JournalReader::Status status;
+    int records = 0;
+    Bytes bytes;
+};
+
+// Reads records until the first that is not whole and replays them on base.
+Replayed Replay(const Bytes& base, std::span<const std::uint8_t> encoded)
+{
+    JournalReader reader(encoded);
+    JournalReplay replay(static_cast<std::int32_t>(base.size()));
+    Replayed out;
+    JournalRecord r;
+    while ((out.status = reader.Next(r)) == JournalReader::Status::Record) {
+        EXPECT_TRUE(replay.Apply(r));
+        ++out.records;
+    }
+    std::optional<MovableBlock> block;
+    std::int32_t size = 0;
+    if (!base.empty()) {
+        block = MovableBlock::Alloc(static_cast<std::int32_t>(base.size()));
+        MovableBlock::Lock lock(*block);
+        std::copy(base.begin(), base.end(), lock.Bytes().begin());
+        size = static_cast<std::int32_t>(base.size());
+    }
+    // Read run by run into a new block, or moved about in the base's own.
+    auto built = replay.Build([&](std::int64_t from, std::span<std::uint8_t> to) {
+        EXPECT_LE(from + static_cast<std::int64_t>(to.size()), static_cast<std::int64_t>(base.size()));
+        std::copy_n(base.begin() + from, to.size(), to.begin());
+        return true;
+    });
+    EXPECT_TRUE(built);
+    EXPECT_TRUE(replay.Materialize({block, size}));
+    EXPECT_EQ(replay.Size(), size);
+    if (block) {
+        MovableBlock::Lock lock(*block);
+        out.bytes.assign(lock.Bytes().begin(), lock.Bytes().end());
+    }
+    if (built && size > 0) {
+        MovableBlock::Lock lock(*built);
+        EXPECT_TRUE(std::equal(out.bytes.begin(), out.bytes.end(), lock.Bytes().begin(), lock.Bytes().end()));
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(JournalFormat, Crc32cOfKnownData)
+{
+    const struct {
+        Bytes data;
+        std::uint32_t crc;
+    } cases[] = {
+        {{}, 0},
+        {Of("123456789"), 0xE3069283u},
+        {Bytes(32, 0x00), 0x8A9136AAu},
+        {Bytes(32, 0xFF), 0x62A8AB43u},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Crc32c(c.data), c.crc) << c.data.size() << " bytes";
+    // In pieces, of every length and alignment the hardware path meets.
+    const Bytes text = Of("The quick brown fox jumps over the lazy dog, twice over.");
+    for (std::size_t cut = 0; cut <= text.size(); ++cut)
+        EXPECT_EQ(Crc32c(std::span(text).subspan(cut), Crc32c(std::span(text).first(cut))), Crc32c(text)) << cut;
+}
+
+TEST(JournalFormat, HeadsComeBackWholeAndNothingElseDoes)
+{
+    JournalHead file;
+    file.name = "/home/u/firmware.bin";
+    file.stamp = {2049, 1234567, 1 << 20, 1'700'000'000'123'456'789};
+    file.hash = 0x0123456789ABCDEFull;
+    JournalHead untitled;
+    untitled.name = "calvora3";
+    untitled.untitled = true;
+    JournalHead snapshot = file;
+    snapshot.hash.reset();
+    snapshot.snapshot = 7;
+    snapshot.snapshotSize = 99;
+    snapshot.snapshotHash = 42;
+    for (const JournalHead& head : {file, untitled, snapshot}) {
+        const Bytes encoded = EncodeHead(head);
+        Bytes withRecords = encoded;
+        withRecords.resize(encoded.size() + 20, 0x5A);
+        std::size_t length = 0;
+        const auto back = DecodeHead(withRecords, &length);
+        ASSERT_TRUE(back) << head.name;
+        EXPECT_EQ(length, encoded.size());
+        EXPECT_EQ(back->name, head.name);
+        EXPECT_EQ(back->untitled, head.untitled);
+        EXPECT_EQ(back->stamp, head.stamp);
+        EXPECT_EQ(back->hash, head.hash);
+        EXPECT_EQ(back->snapshot, head.snapshot);
+        EXPECT_EQ(back->snapshotSize, head.snapshotSize);
+        EXPECT_EQ(back->snapshotHash, head.snapshotHash);
+        for (std::size_t cut = 0; cut < encoded.size(); ++cut)
+            EXPECT_FALSE(DecodeHead(std::span(encoded).first(cut), &length)) << head.name << " cut at " << cut;
+        for (std::size_t at = 0; at < encoded.size(); ++at) {
+            Bytes flipped = encoded;
+            flipped[at] ^= 0x10;
+            EXPECT_FALSE(DecodeHead(flipped, &length)) << head.name << " flipped at " << at;
+        }
+    }
+}
+
+// Thousands of records, enough for the piece table to split its chunks,
+// give the bytes that applying them one by one gives.
+TEST(JournalFormat, ReplayGivesTheBytesOfEachRecordAppliedInTurn)
+{
+    const struct {
+        std::uint64_t seed;
+        int records;
+        int baseSize;
+    } cases[] = {{1, 0, 0}, {2, 1, 0}, {3, 50, 0}, {4, 300, 10}, {5, 3000, 5000}, {6, 3000, 64}};
+    for (const auto& c : cases) {
+        const Journal j(c.seed, c.records, c.baseSize);
+        const Replayed r = Replay(j.base, j.encoded);
+        EXPECT_EQ(r.status, JournalReader::Status::End) << c.seed;
+        EXPECT_EQ(r.records, c.records) << c.seed;
+        EXPECT_EQ(r.bytes, j.after.back()) << c.seed;
+    }
+}
+
+// A power cut can leave the last record cut anywhere: what comes back is
+// every record before it, and the cut one is never applied.
+TEST(JournalFormat, TornTailAtEveryOffsetKeepsTheRecordsBeforeIt)
+{
+    const Journal j(11, 30, 40);
+    for (std::size_t cut = 0; cut <= j.encoded.size(); ++cut) {
+        const Replayed r = Replay(j.base, std::span(j.encoded).first(cut));
+        const auto whole = static_cast<int>(std::upper_bound(j.ends.begin(), j.ends.end(), cut) - j.ends.begin());
+        EXPECT_EQ(r.records, whole) << "cut at " << cut;
+        EXPECT_EQ(r.status, whole > 0 && j.ends[whole - 1] == cut ? JournalReader::Status::End
+                            : cut == 0                            ? JournalReader::Status::End
+                                                                  : JournalReader::Status::TornTail)
+            << "cut at " << cut;
+        EXPECT_EQ(r.bytes, j.after[static_cast<std::size_t>(whole)]) << "cut at " << cut;
+    }
+    // Zeros where the last writes never landed.
+    Bytes zeros = j.encoded;
+    zeros.resize(zeros.size() + 100, 0);
+    EXPECT_EQ(Replay(j.base, zeros).status, JournalReader::Status::TornTail);
+}
+
+// Any flipped byte stops the replay at the record that holds it.
+TEST(JournalFormat, FlippedByteStopsTheReplayAtItsRecord)
+{
+    const Journal j(12, 20, 40);
+    for (std::size_t at = 0; at < j.encoded.size(); ++at) {
+        Bytes flipped = j.encoded;
+        flipped[at] ^= 0x01;
+        const Replayed r = Replay(j.base, flipped);
+        const auto holder = static_cast<int>(std::upper_bound(j.ends.begin(), j.ends.end(), at) - j.ends.begin());
+        EXPECT_EQ(r.records, holder) << "flipped at " << at;
+        // A flipped length can make a record look cut short: the replay stops either way.
+        EXPECT_NE(r.status, JournalReader::Status::End) << "flipped at " << at;
+        EXPECT_EQ(r.bytes, j.after[static_cast<std::size_t>(holder)]) << "flipped at " << at;
+    }
+}
+
+TEST(JournalFormat, RecordThatDoesNotFitIsRefused)
+{
+    JournalReplay replay(10);
+    const JournalRecord cases[] = {
+        {RecordType::Delete, 5, 6, 0, {}},
+        {RecordType::Overwrite, 10, 1, 0, {}},
+        {RecordType::Insert, 11, 0, 0, {}},
+        {RecordType::InsertFill, 0, 0x7FFFFFFF, 0, {}},
+    };
+    for (const JournalRecord& r : cases)
+        EXPECT_FALSE(replay.Apply(r)) << static_cast<int>(r.type);
+    EXPECT_EQ(replay.Size(), 10);
+}
