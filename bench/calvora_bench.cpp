@@ -815,6 +815,7 @@ void BM_Recover(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Load)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Recover)->Args({1024, 100000})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadBaseline)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadTouchedBaseline)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Find)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
@@ -825,8 +826,10 @@ BENCHMARK(BM_MemmemWorstBaseline)->DenseRange(1, 4)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_FindIgnoreCase)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindUp)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAll)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceAllJournaled)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyBaseline)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertAtStart)->Arg(1024)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertAtStartJournaled)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemmoveBaseline)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatLines)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FormatSnprintfBaseline)->Arg(64)->Unit(benchmark::kMillisecond);
@@ -835,11 +838,8 @@ BENCHMARK(BM_Paint)->Arg(1024)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFullBaseline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReplaceAllJournaled)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InsertAtStartJournaled)->Arg(1024)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Type)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypeJournaled)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Recover)->Args({1024, 100000})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- Cold opens: each run in a fresh child process, which times its own
 // work and reports the seconds on its standard output.

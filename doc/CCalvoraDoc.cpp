@@ -427,6 +427,8 @@ void CCalvoraDoc::JournalReplacements(std::span<const std::int32_t> starts, std:
             m_journal.Snapshot(bytes);
             return;
         }
+        const std::size_t perStart = findLength == r ? kRecordHeader + 4 + r : 2 * (kRecordHeader + 4) + 4 + r;
+        writer.Reserve(starts.size() * perStart);
         for (const std::int32_t at : starts) {
             if (findLength == r) {
                 writer.Overwrite(at, replace);

@@ -78,6 +78,8 @@ public:
     void Insert(std::int32_t offset, std::span<const std::uint8_t> bytes);
     void InsertFill(std::int32_t offset, std::int32_t count, std::uint8_t fill);
     void Delete(std::int32_t offset, std::int32_t count);
+    // Room for `bytes` more, so that many records grow the buffer once.
+    void Reserve(std::size_t bytes) { m_out.reserve(m_out.size() + bytes); }
 
     std::span<const std::uint8_t> Pending() const { return m_out; }
     void Clear();
