@@ -404,8 +404,9 @@ namespace {
 
 std::size_t ReplacementRecordBytes(std::int32_t findLength, std::int32_t replaceLength)
 {
+    // An Overwrite record, or a Replace with its count.
     const std::size_t overwrite = kRecordHeader + 4 + static_cast<std::size_t>(replaceLength);
-    return findLength == replaceLength ? overwrite : overwrite + kRecordHeader + 8;
+    return findLength == replaceLength ? overwrite : overwrite + 4;
 }
 
 } // namespace
@@ -427,15 +428,12 @@ void CCalvoraDoc::JournalReplacements(std::span<const std::int32_t> starts, std:
             m_journal.Snapshot(bytes);
             return;
         }
-        const std::size_t perStart = findLength == r ? kRecordHeader + 4 + r : 2 * (kRecordHeader + 4) + 4 + r;
-        writer.Reserve(starts.size() * perStart);
+        writer.Reserve(starts.size() * ReplacementRecordBytes(findLength, r));
         for (const std::int32_t at : starts) {
-            if (findLength == r) {
+            if (findLength == r)
                 writer.Overwrite(at, replace);
-            } else {
-                writer.Delete(at, findLength);
-                writer.Insert(at, replace);
-            }
+            else
+                writer.Replace(at, findLength, replace);
         }
     });
 }

@@ -242,6 +242,13 @@ void JournalWriter::Delete(std::int32_t offset, std::int32_t count)
     Add(RecordType::Delete, offset, {}, tail);
 }
 
+void JournalWriter::Replace(std::int32_t offset, std::int32_t count, std::span<const std::uint8_t> bytes)
+{
+    std::uint8_t deleted[4];
+    StoreU32(deleted, static_cast<std::uint32_t>(count));
+    Add(RecordType::Replace, offset, deleted, bytes);
+}
+
 JournalReader::Status JournalReader::Next(JournalRecord& record)
 {
     if (m_rest.empty())
@@ -284,6 +291,12 @@ JournalReader::Status JournalReader::Next(JournalRecord& record)
             r.fill = rest[4];
         break;
     }
+    case RecordType::Replace:
+        if (rest.size() < 4 || GetLe(rest.data(), 4) > kMaxOffset || rest.size() - 4 > kMaxOffset)
+            return Status::Corrupt;
+        r.count = static_cast<std::int32_t>(GetLe(rest.data(), 4));
+        r.bytes = rest.subspan(4);
+        break;
     default:
         return Status::Corrupt;
     }

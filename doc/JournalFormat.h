@@ -57,14 +57,16 @@ enum class RecordType : std::uint8_t {
     Insert = 2,      // offset, the inserted bytes
     InsertFill = 3,  // offset, count, the byte repeated
     Delete = 4,      // offset, count
+    Replace = 5,     // offset, count deleted, the bytes inserted in their place
 };
 
 struct JournalRecord {
     RecordType type = RecordType::Overwrite;
     std::int32_t offset = 0;
     std::int32_t count = 0;              // bytes inserted, deleted or overwritten
+                                         // (Replace: deleted)
     std::uint8_t fill = 0;               // InsertFill
-    std::span<const std::uint8_t> bytes; // Overwrite and Insert: count bytes
+    std::span<const std::uint8_t> bytes; // Overwrite and Insert: count bytes; Replace: those inserted
 };
 
 // Frame: masked CRC32C (4), length (4) of what follows, type (1), payload;
@@ -78,6 +80,7 @@ public:
     void Insert(std::int32_t offset, std::span<const std::uint8_t> bytes);
     void InsertFill(std::int32_t offset, std::int32_t count, std::uint8_t fill);
     void Delete(std::int32_t offset, std::int32_t count);
+    void Replace(std::int32_t offset, std::int32_t count, std::span<const std::uint8_t> bytes);
     // Room for `bytes` more, so that many records grow the buffer once.
     void Reserve(std::size_t bytes) { m_out.reserve(m_out.size() + bytes); }
 

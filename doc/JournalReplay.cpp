@@ -162,6 +162,14 @@ bool JournalReplay::Apply(const JournalRecord& record)
             return false;
         Erase(offset, count);
         return true;
+    case RecordType::Replace: {
+        const auto inserted = static_cast<std::int64_t>(record.bytes.size());
+        if (offset + count > m_size || m_size - count + inserted > std::numeric_limits<std::int32_t>::max())
+            return false;
+        Erase(offset, count);
+        Insert(offset, Piece{Piece::Bytes, 0, inserted, 0, record.bytes.data()});
+        return true;
+    }
     }
     return false;
 }

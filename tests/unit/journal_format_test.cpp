@@ -22,6 +22,9 @@ void ApplyPlainly(Bytes& bytes, const JournalRecord& r)
     case RecordType::Insert: bytes.insert(at, r.bytes.begin(), r.bytes.end()); break;
     case RecordType::InsertFill: bytes.insert(at, static_cast<std::size_t>(r.count), r.fill); break;
     case RecordType::Delete: bytes.erase(at, at + r.count); break;
+    case RecordType::Replace:
+        bytes.insert(bytes.erase(at, at + r.count), r.bytes.begin(), r.bytes.end());
+        break;
     }
 }
 
@@ -50,13 +53,14 @@ struct Journal {
             Bytes run(static_cast<std::size_t>(pick(room > 0 && rng() % 2 ? std::min(room, 40) + 1 : 40)));
             for (auto& b : run)
                 b = static_cast<std::uint8_t>(rng());
-            switch (pick(4)) {
+            switch (pick(5)) {
             case 0:
                 run.resize(std::min<std::size_t>(run.size(), static_cast<std::size_t>(room)));
                 writer.Overwrite(offset, run);
                 break;
             case 1: writer.Insert(offset, run); break;
             case 2: writer.InsertFill(offset, pick(50), static_cast<std::uint8_t>(rng())); break;
+            case 3: writer.Replace(offset, pick(std::min(room, 60) + 1), run); break;
             default: writer.Delete(offset, pick(std::min(room, 60) + 1)); break;
             }
             encoded.insert(encoded.end(), writer.Pending().begin(), writer.Pending().end());
@@ -239,6 +243,7 @@ TEST(JournalFormat, RecordThatDoesNotFitIsRefused)
         {RecordType::Overwrite, 10, 1, 0, {}},
         {RecordType::Insert, 11, 0, 0, {}},
         {RecordType::InsertFill, 0, 0x7FFFFFFF, 0, {}},
+        {RecordType::Replace, 8, 3, 0, {}},
     };
     for (const JournalRecord& r : cases)
         EXPECT_FALSE(replay.Apply(r)) << static_cast<int>(r.type);
