@@ -1,5 +1,7 @@
 #include "platform/WholeFile.h"
 
+#include "platform/FileWrites.h"
+
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -23,14 +25,6 @@ FileStamp StampFrom(const struct stat& st)
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
 }
 
-std::string Folder(const std::string& path)
-{
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The file a path finally names: a link's target when the link leads anywhere.
 std::string Resolve(const std::string& path)
 {
@@ -39,22 +33,6 @@ std::string Resolve(const std::string& path)
         return path;
     char real[PATH_MAX];
     return realpath(path.c_str(), real) ? std::string(real) : path;
-}
-
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, off_t offset)
-{
-    while (size > 0) {
-        const ssize_t done = pwrite(fd, data, size, offset);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += done;
-        size -= static_cast<std::size_t>(done);
-        offset += done;
-    }
-    return true;
 }
 
 // Large blocks go from memory straight to the disk. Through the page cache
@@ -136,15 +114,6 @@ std::string OnFreshName(const std::string& folder, Make make)
 }
 
 QString NotRegularText() { return QStringLiteral("It is not a regular file."); }
-
-void SyncFolder(const std::string& path)
-{
-    const int fd = open(Folder(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        fsync(fd);
-        close(fd);
-    }
-}
 
 } // namespace
 
@@ -250,7 +219,7 @@ bool WholeFileWriter::Begin(const QString& path, const Options& options, QString
     }
 
     // Private until it is complete; the final bits are set at commit.
-    m_temp = OnFreshName(Folder(m_target), [this](const std::string& name) {
+    m_temp = OnFreshName(FolderOf(m_target), [this](const std::string& name) {
         m_fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_old ? 0600 : 0666);
         return m_fd >= 0;
     });
@@ -307,7 +276,7 @@ bool WholeFileWriter::KeepOldFile()
     // The old file comes in under a fresh name and is renamed over the backup
     // name, so nothing there is followed or written through. Where the new
     // file is renamed over the old one, the old file itself becomes the backup.
-    const std::string folder = Folder(m_backup);
+    const std::string folder = FolderOf(m_backup);
     std::string kept;
     if (!inPlace)
         kept = OnFreshName(folder, [this](const std::string& name) {
