@@ -41,3 +41,8 @@ struct ByteSpan {
 void DrawHexLine(QPainter& painter, const std::string& line, int bytesPerLine, int cells, const LineMetrics& metrics,
                  int y, const LineStyle& style, std::optional<ByteSpan> highlight = {},
                  std::optional<QRect> clip = {});
+
+// On a raster device lines are copied together from pictures of their cells,
+// drawn once per font and colours. Off, every cell is drawn as a glyph: tests
+// hold the two to the same pixels.
+void DrawLinesFromCellPictures(bool on);

@@ -8,6 +8,7 @@
 #include "view/CCalvoraView.h"
 #include "view/HexLayout.h"
 #include "view/HexLine.h"
+#include "view/HexLinePainter.h"
 
 #include <QImage>
 #include <QInputMethodEvent>
@@ -507,4 +508,46 @@ TEST_F(View, EveryCharacterCellStaysOnItsPlaceWhateverTheByteBeforeIt)
     const auto xs = [&](int row) { return image.copy((AsciiColumnCell(16) + 1) * cw, row * lh, 15 * cw, lh); };
     for (int row = 1; row < 4; ++row)
         EXPECT_TRUE(xs(row) == xs(0)) << "after byte " << std::hex << (firsts[row] & 0xFF);
+}
+
+TEST_F(View, LinesCopiedFromCellPicturesMatchLinesDrawnGlyphByGlyph)
+{
+    // No blinking caret between the two paints.
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+    CCalvoraView* view = Open(Counting(512), 16, 34);
+    // Starts just after a W, which reaches into the next cell.
+    view->m_lAnchor = 'W' + 1;
+    view->m_lCaret = 300;
+    QFont proportional(QStringLiteral("DejaVu Sans"));
+    proportional.setPixelSize(19);
+    QFont bold = view->m_hFont;
+    bold.setBold(true);
+    QFont small = view->m_hFont;
+    small.setPixelSize(8);
+    const struct {
+        const char* name;
+        QFont font;
+    } fonts[] = {{"default", view->m_hFont}, {"bold", bold}, {"8 px", small}, {"proportional", proportional}};
+    for (const auto& row : fonts) {
+        view->m_hFont = row.font;
+        view->grab();
+        const QImage copied = view->grab().toImage();
+        DrawLinesFromCellPictures(false);
+        const QImage drawn = view->grab().toImage();
+        DrawLinesFromCellPictures(true);
+        ASSERT_EQ(copied.size(), drawn.size());
+        // Where a glyph reaching out of its cell meets the next, the two
+        // blend in another order: a level apart at most.
+        int worst = 0;
+        for (int y = 0; y < copied.height(); ++y)
+            for (int x = 0; x < copied.width(); ++x) {
+                const QRgb a = copied.pixel(x, y);
+                const QRgb b = drawn.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        EXPECT_LE(worst, 1) << row.name;
+    }
+    QGuiApplication::styleHints()->setCursorFlashTime(flash);
 }
