@@ -81,6 +81,69 @@ struct Text {
         const std::uint8_t b = Backwards ? base[-1 - i] : base[i];
         return Fold ? kUpper[b] : b;
     }
+#if defined(__SSE2__)
+    // The 16 bytes of forward text from i, case-folded under Fold.
+    __m128i Load16(std::int32_t i) const
+    {
+        __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+        if constexpr (Fold) {
+            const __m128i lower = _mm_and_si128(_mm_cmpgt_epi8(t, _mm_set1_epi8('a' - 1)),
+                                                _mm_cmplt_epi8(t, _mm_set1_epi8('z' + 1)));
+            t = _mm_sub_epi8(t, _mm_and_si128(lower, _mm_set1_epi8(0x20)));
+        }
+        return t;
+    }
+#endif
+    // The first i' from i below n at which p[i'] differs from the text at
+    // i' + j, or n. Forwards, past the first bytes, it compares 16 at a time:
+    // a long pattern that nearly matches everywhere is compared about once
+    // per byte of data.
+    std::int32_t Agree(const std::uint8_t* p, std::int32_t i, std::int32_t n, std::int32_t j) const
+    {
+        // Most alignments differ within their first bytes.
+        for (const std::int32_t first = std::min(i + 8, n); i < first; ++i)
+            if (p[i] != (*this)[i + j])
+                return i;
+#if defined(__SSE2__)
+        if constexpr (!Backwards) {
+            for (; i + 16 <= n; i += 16) {
+                const auto same = static_cast<unsigned>(_mm_movemask_epi8(
+                    _mm_cmpeq_epi8(Load16(i + j), _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)))));
+                if (same != 0xFFFF)
+                    return i + __builtin_ctz(~same);
+            }
+        }
+#endif
+        while (i < n && p[i] == (*this)[i + j])
+            ++i;
+        return i;
+    }
+    // The first alignment j' from j to `to` whose bytes at s and s + 1 (at s
+    // alone when s ends the pattern) are the pattern's, or to + 1. Forwards it
+    // looks at 16 alignments at a time. REQUIRES: to + n does not pass the text.
+    std::int32_t Seek(const std::uint8_t* p, std::int32_t s, std::int32_t n, std::int32_t j, std::int32_t to) const
+    {
+        const bool pair = s + 1 < n;
+#if defined(__SSE2__)
+        if constexpr (!Backwards) {
+            const __m128i first = _mm_set1_epi8(static_cast<char>(p[s]));
+            const __m128i second = _mm_set1_epi8(static_cast<char>(pair ? p[s + 1] : 0));
+            // The second load reads one byte past the first: inside the
+            // text while s + 1 is inside the pattern.
+            for (; j + 15 <= to; j += 16) {
+                unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(j + s), first)));
+                if (pair)
+                    hits &= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(j + s + 1), second)));
+                if (hits)
+                    return j + __builtin_ctz(hits);
+            }
+        }
+#endif
+        for (; j <= to; ++j)
+            if (p[s] == (*this)[j + s] && (!pair || p[s + 1] == (*this)[j + s + 1]))
+                return j;
+        return to + 1;
+    }
 };
 
 // A move by the last pair shorter than this (and than the pattern allows)
@@ -153,9 +216,15 @@ public:
                     continue;
                 }
             }
-            std::int32_t i = std::max(s, memory);
-            while (i < n && p[i] == text[i + j])
-                ++i;
+            // With nothing remembered, the alignments whose bytes at s are
+            // not the pattern's are passed over many at a time: what follows
+            // is the same search begun afresh further on.
+            if (memory == 0 && (p[s] != text[j + s] || (s + 1 < n && p[s + 1] != text[j + s + 1]))) {
+                j = text.Seek(p, s, n, j + 1, to);
+                if (j > to)
+                    break;
+            }
+            std::int32_t i = text.Agree(p, std::max(s, memory), n, j);
             if (i < n) {
                 j += i - s + 1;
                 memory = 0;

@@ -143,9 +143,11 @@ TEST(FindPattern, DenseCandidatesGiveTheStraightScansResults)
         const std::size_t period = 1 + random() % 4;
         for (std::size_t i = 0; i < data.size(); ++i)
             data[i] = (i / 2000) % 2 && i >= period ? data[i - period] : pick();
-        // A piece of the data, periodic when taken from a periodic stretch, sometimes with one byte changed.
-        const std::size_t from = random() % (data.size() - 16);
-        std::vector<std::uint8_t> pattern(data.begin() + from, data.begin() + from + 2 + random() % 14);
+        // A piece of the data, periodic when taken from a periodic stretch, sometimes with one byte changed;
+        // every third one long enough to be compared many bytes at a time.
+        const std::size_t from = random() % (data.size() - 64);
+        const std::size_t length = 2 + random() % (round % 3 ? 14 : 62);
+        std::vector<std::uint8_t> pattern(data.begin() + from, data.begin() + from + length);
         if (random() % 2)
             pattern[random() % pattern.size()] = pick();
         const auto size = static_cast<std::int32_t>(data.size());
@@ -217,6 +219,13 @@ TEST(FindPattern, AdversarialInputsGiveTheStraightScansResults)
         {"two rare bytes at random, a pattern of them", Draw("\xAE\xA7", kLong), "\xAE\xA7\xAE\xA7\xAE\xA7\xA7\xA7"},
         {"first and last bytes the commonest", Repeat(std::string("\0\xFF\0\0\x48\0", 6), kLong),
          std::string("\0\xFF\0\0\x48\0\0\xFF\x89\0", 10)},
+        {"period 3, a long pattern broken one byte before its end", Repeat("\x8B\x45\xE8", kLong), [] {
+             std::string p(255, '\0');
+             for (std::size_t i = 0; i < p.size(); ++i)
+                 p[i] = "\x8B\x45\xE8"[i % 3];
+             p[253] = p[254];
+             return p;
+         }()},
     };
     for (const Case& c : cases) {
         const std::vector<std::uint8_t> pattern = Bytes(c.pattern);
@@ -234,8 +243,15 @@ TEST(FindPattern, AdversarialInputsGiveTheStraightScansResults)
             std::vector<std::int32_t> starts = {-1, 1, size / 3, size - n, size};
             for (std::int32_t at : planted)
                 starts.insert(starts.end(), {at - 1, at, at + 1});
+            // Down from 4 KiB and a little more before each match too: past
+            // the first 4 KiB the match is met by the linear search, at every
+            // place in a round of offsets that it looks at together.
+            std::vector<std::int32_t> downStarts = starts;
+            for (std::int32_t at : planted)
+                for (std::int32_t d = 0; d <= 40; ++d)
+                    downStarts.push_back(at - 4096 - d);
             for (int direction : {kDown, kUp}) {
-                for (std::int32_t start : starts) {
+                for (std::int32_t start : direction == kDown ? downStarts : starts) {
                     EXPECT_EQ(Find(pattern, data, direction, ignoreCase, start),
                               Expected(matches, n, size, direction, start))
                         << c.name << ", direction " << direction << ", ignore case " << ignoreCase << ", start "
@@ -244,6 +260,23 @@ TEST(FindPattern, AdversarialInputsGiveTheStraightScansResults)
             }
         }
     }
+}
+
+// Data repeating the first 30 bytes of a long pattern, thick with candidates:
+// the linear search meets each repeat as a near match that fails at byte 30,
+// and its move from the last repeat lands exactly on the match.
+TEST(FindPattern, TheLinearSearchsLongestMoveLandsOnTheMatch)
+{
+    std::string text = "\xFF";
+    text += '\0';
+    for (int i = 0; i < 20; ++i)
+        text += "abc";
+    const std::vector<std::uint8_t> pattern = Bytes(text);
+    std::vector<std::uint8_t> data = Repeat(text.substr(0, 30), 30000);
+    const std::int32_t at = 30 * 500;
+    std::copy(pattern.begin(), pattern.end(), data.begin() + at);
+    for (int ignoreCase : {0, 1})
+        EXPECT_EQ(Find(pattern, data, kDown, ignoreCase, 0), at) << "ignore case " << ignoreCase;
 }
 
 TEST(PlaceBar, CentredAboveTheOwnerElseBelowElseOnTheScreenBottom)
