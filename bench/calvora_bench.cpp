@@ -33,7 +33,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <optional>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -873,7 +872,9 @@ int ColdChild(const std::string& what, const char* path)
         close(fd);
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    std::printf("%.9f\n", took.count());
+    // The child's own peak: what wait4 reports counts the pages of the
+    // parent that the fork shared.
+    std::printf("%.9f %lld\n", took.count(), static_cast<long long>(StatusMiB("VmHWM:")));
     std::free(data);
     return 0;
 }
@@ -900,12 +901,12 @@ bool RunColdChild(const char* what, const std::string& path, double* seconds, st
         text.append(buffer, static_cast<std::size_t>(got));
     close(out[0]);
     int status = 0;
-    struct rusage usage {};
-    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return false;
-    *seconds = std::strtod(text.c_str(), nullptr);
-    *peakMiB = usage.ru_maxrss / 1024;
-    return *seconds > 0;
+    char* rest = nullptr;
+    *seconds = std::strtod(text.c_str(), &rest);
+    *peakMiB = std::strtoll(rest, nullptr, 10);
+    return *seconds > 0 && *peakMiB > 0;
 }
 
 void ColdBench(benchmark::State& state, const char* what)
