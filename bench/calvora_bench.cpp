@@ -217,6 +217,7 @@ void BM_MemchrMemcmpBaseline(benchmark::State& state)
 //   3  zeros with every eighth byte random, as in sparse tables, a pattern
 //      whose first and last bytes are the commonest ones (00 and FF)
 //   4  the same period, a 255-byte pattern changed one byte before its end
+//   5  two rare byte values at random, a 40-byte pattern of them
 struct WorstInput {
     std::vector<std::uint8_t> data;
     std::vector<std::uint8_t> pattern;
@@ -251,11 +252,21 @@ const WorstInput& Worst(std::int64_t which)
         input.pattern[changed] = input.pattern[changed + 1];
         break;
     }
-    default: {
+    case 3: {
         std::mt19937_64 random(3);
         for (std::size_t i = 0; i < data.size(); i += 8)
             data[i] = static_cast<std::uint8_t>(random());
         input.pattern = {0x00, 0xFF, 0x00, 0x00, 0x48, 0x8B, 0x45, 0xF8, 0x00, 0x00, 0xFF};
+        break;
+    }
+    default: {
+        std::mt19937_64 random(5);
+        const auto pick = [&] { return static_cast<std::uint8_t>(random() & 1 ? 0xAE : 0xA7); };
+        for (auto& b : data)
+            b = pick();
+        input.pattern.resize(40);
+        for (auto& b : input.pattern)
+            b = pick();
         break;
     }
     }
@@ -820,8 +831,8 @@ BENCHMARK(BM_ReadTouchedBaseline)->Arg(1024)->Unit(benchmark::kMillisecond)->Use
 BENCHMARK(BM_Find)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemmemBaseline)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemchrMemcmpBaseline)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FindWorst)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MemmemWorstBaseline)->DenseRange(1, 4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindWorst)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemmemWorstBaseline)->DenseRange(1, 5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindIgnoreCase)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindUp)->Arg(16)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceAll)->Arg(100000)->Unit(benchmark::kMillisecond);

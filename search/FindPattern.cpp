@@ -71,6 +71,33 @@ int RankOf(std::uint8_t b, int ignoreCase)
     return kRank[b];
 }
 
+// The pattern's bytes that the linear search looks at first, many
+// alignments at a time: where its comparison starts, the last two, and some
+// between, so that on data of few byte values few alignments pass.
+constexpr int kProbes = 8;
+struct Probe {
+    std::array<std::int32_t, kProbes> at{};
+    std::array<std::uint8_t, kProbes> want{};
+    Probe() = default;
+    Probe(const std::uint8_t* p, std::int32_t n, std::int32_t s)
+    {
+        at = {s, std::min(s + 1, n - 1), n - 1, std::max(n - 2, 0)};
+        for (int k = 4; k < kProbes; ++k)
+            at[static_cast<std::size_t>(k)] =
+                static_cast<std::int32_t>(std::int64_t{n - 1} * (k - 3) / (kProbes - 3));
+        for (int k = 0; k < kProbes; ++k)
+            want[static_cast<std::size_t>(k)] = p[at[static_cast<std::size_t>(k)]];
+    }
+    template <class T>
+    bool Passes(const T& text, std::int32_t j) const
+    {
+        for (int k = 0; k < kProbes; ++k)
+            if (text[j + at[static_cast<std::size_t>(k)]] != want[static_cast<std::size_t>(k)])
+                return false;
+        return true;
+    }
+};
+
 // The text the linear search reads: the data, or the data backwards from
 // its end for the Up direction, case-folded under Ignore case.
 template <bool Backwards, bool Fold>
@@ -118,29 +145,28 @@ struct Text {
             ++i;
         return i;
     }
-    // The first alignment j' from j to `to` whose bytes at s and s + 1 (at s
-    // alone when s ends the pattern) are the pattern's, or to + 1. Forwards it
-    // looks at 16 alignments at a time. REQUIRES: to + n does not pass the text.
-    std::int32_t Seek(const std::uint8_t* p, std::int32_t s, std::int32_t n, std::int32_t j, std::int32_t to) const
+    // The first alignment j' from j to `to` whose bytes at the probe's
+    // places are the pattern's, or to + 1. Forwards it looks at 16
+    // alignments at a time. REQUIRES: to + n does not pass the text.
+    std::int32_t Seek(const Probe& probe, std::int32_t j, std::int32_t to) const
     {
-        const bool pair = s + 1 < n;
 #if defined(__SSE2__)
         if constexpr (!Backwards) {
-            const __m128i first = _mm_set1_epi8(static_cast<char>(p[s]));
-            const __m128i second = _mm_set1_epi8(static_cast<char>(pair ? p[s + 1] : 0));
-            // The second load reads one byte past the first: inside the
-            // text while s + 1 is inside the pattern.
+            __m128i want[kProbes];
+            for (int k = 0; k < kProbes; ++k)
+                want[k] = _mm_set1_epi8(static_cast<char>(probe.want[k]));
             for (; j + 15 <= to; j += 16) {
-                unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(j + s), first)));
-                if (pair)
-                    hits &= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(Load16(j + s + 1), second)));
-                if (hits)
-                    return j + __builtin_ctz(hits);
+                __m128i hits = _mm_cmpeq_epi8(Load16(j + probe.at[0]), want[0]);
+#pragma GCC unroll 8
+                for (int k = 1; k < kProbes; ++k)
+                    hits = _mm_and_si128(hits, _mm_cmpeq_epi8(Load16(j + probe.at[k]), want[k]));
+                if (const auto bits = static_cast<unsigned>(_mm_movemask_epi8(hits)))
+                    return j + __builtin_ctz(bits);
             }
         }
 #endif
         for (; j <= to; ++j)
-            if (p[s] == (*this)[j + s] && (!pair || p[s + 1] == (*this)[j + s + 1]))
+            if (probe.Passes(*this, j))
                 return j;
         return to + 1;
     }
@@ -179,6 +205,7 @@ public:
                     && std::memcmp(p_.data(), p_.data() + period_, static_cast<std::size_t>(suffix_)) == 0;
         if (!periodic_)
             period_ = std::max(suffix_, n - suffix_) + 1;
+        probe_ = Probe(p_.data(), n, suffix_);
         // How far the last pair of bytes of an alignment lets it move on:
         // to where that pair last occurs in the pattern (pairs sharing a
         // slot take the shortest move).
@@ -216,11 +243,11 @@ public:
                     continue;
                 }
             }
-            // With nothing remembered, the alignments whose bytes at s are
-            // not the pattern's are passed over many at a time: what follows
-            // is the same search begun afresh further on.
-            if (memory == 0 && (p[s] != text[j + s] || (s + 1 < n && p[s + 1] != text[j + s + 1]))) {
-                j = text.Seek(p, s, n, j + 1, to);
+            // With nothing remembered, the alignments that fail the probe are
+            // passed over many at a time: what follows is the same search
+            // begun afresh further on.
+            if (memory == 0 && !probe_.Passes(text, j)) {
+                j = text.Seek(probe_, j + 1, to);
                 if (j > to)
                     break;
             }
@@ -277,6 +304,7 @@ private:
 
     std::vector<std::uint8_t> p_;
     std::array<std::int32_t, 4096> skip_;
+    Probe probe_;
     std::int32_t suffix_ = 0;
     std::int32_t period_ = 1;
     bool periodic_ = false;
