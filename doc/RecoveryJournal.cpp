@@ -249,6 +249,7 @@ std::vector<LeftJournal> RecoveryJournal::FindLeft()
     const std::string folder = Folder();
     if (!MakePrivateFolder(folder))
         return found;
+    RemoveStaleTemporaries(folder);
     for (const std::string& name : FilesEndingWith(folder, kSuffix)) {
         LeftJournal left;
         const std::string path = folder + "/" + name;

@@ -3,6 +3,7 @@
 #include "platform/FileWrites.h"
 
 #include <cerrno>
+#include <ctime>
 #include <utility>
 
 #include <dirent.h>
@@ -74,6 +75,24 @@ std::vector<std::string> FilesEndingWith(const std::string& folder, const std::s
     }
     ::closedir(dir);
     return names;
+}
+
+void RemoveStaleTemporaries(const std::string& folder)
+{
+    // A minute: a live writer may not hold its lock yet, or any more, just
+    // before it renames the file.
+    const std::time_t old = std::time(nullptr) - 60;
+    for (const std::string& name : FilesEndingWith(folder, ".new")) {
+        const std::string path = folder + "/" + name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_mtime < old
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
 }
 
 bool WritePrivateFile(const std::string& path, std::span<const std::uint8_t> bytes)

@@ -19,6 +19,11 @@ bool ReadFully(int fd, std::int64_t offset, std::span<std::uint8_t> to);
 // Names of the regular files in folder whose names end with suffix.
 std::vector<std::string> FilesEndingWith(const std::string& folder, const std::string& suffix);
 
+// Removes the temporary files (NAME.new) in folder that no live process
+// holds and nobody wrote to for a minute: what a program that died while
+// writing one left behind.
+void RemoveStaleTemporaries(const std::string& folder);
+
 // Writes a file of mode 0600 whole so that the name holds either its old
 // contents or all the new ones: a temporary file, flushed, renamed.
 bool WritePrivateFile(const std::string& path, std::span<const std::uint8_t> bytes);

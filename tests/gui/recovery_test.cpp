@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +19,10 @@
 
 #include <map>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -301,6 +305,29 @@ TEST_F(Recovery, JournalOfALiveProgramIsNotOffered)
     }
     Restart({MbResult::Yes});
     EXPECT_EQ(Questions(), 1) << "offered once that program is gone";
+}
+
+TEST_F(Recovery, TemporariesOfADeadProgramAreRemovedAndALiveOnesKept)
+{
+    ASSERT_TRUE(MakePrivateFolder(RecoveryJournal::Folder()));
+    const auto make = [](const QString& name, int ageSeconds) {
+        QFile file(QDir(Folder()).filePath(name));
+        file.open(QIODevice::WriteOnly);
+        file.write("partial");
+        file.flush();
+        file.setFileTime(QDateTime::currentDateTime().addSecs(-ageSeconds), QFileDevice::FileModificationTime);
+    };
+    make("dead.journal.new", 120);
+    make("dead.1.snapshot.new", 120);
+    make("just-made.journal.new", 0);
+    make("held.journal.new", 120);
+    const int held = ::open(QFile::encodeName(QDir(Folder()).filePath("held.journal.new")).constData(), O_RDONLY);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    Start();
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(FilesEndingWith(".new").join(' ').toStdString(), "held.journal.new just-made.journal.new");
+    Exit();
+    ::close(held);
 }
 
 TEST_F(Recovery, NoDeletesTheJournal)
