@@ -398,6 +398,9 @@ void CCalvoraDoc::JournalRecordApplied(int kind, std::int32_t offset, std::int32
     case UNDO_DELETE: JournalInsert(offset, length, std::nullopt); break;
     default: break;
     }
+    // Back at the bytes last opened or saved: nothing is left to recover.
+    if (!IsModified())
+        m_journal.Discard();
 }
 
 namespace {

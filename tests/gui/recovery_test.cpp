@@ -345,6 +345,21 @@ TEST_F(Recovery, NoDeletesTheJournal)
     EXPECT_TRUE(m_boxes.empty());
 }
 
+TEST_F(Recovery, UndoingBackToTheFileLeavesNothingToRecover)
+{
+    OpenOne("12345678");
+    ActiveView()->m_bAsciiColumn = true;
+    Type(ActiveView(), "A");
+    ASSERT_FALSE(QDir(Folder()).isEmpty());
+    m_app->m_pMainWnd->ExecuteCommand(ID_EDIT_UNDO);
+    EXPECT_TRUE(QDir(Folder()).isEmpty());
+    m_app->m_pMainWnd->ExecuteCommand(ID_REDO);
+    Crash();
+    Restart({MbResult::Yes});
+    ASSERT_EQ(m_app->Documents().size(), 1u);
+    EXPECT_EQ(Bytes(m_app->Documents()[0]), QByteArray("A2345678"));
+}
+
 TEST_F(Recovery, SaveMakesTheSavedFileTheBase)
 {
     OpenOne("12345678");
