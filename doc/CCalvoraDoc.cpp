@@ -403,27 +403,14 @@ void CCalvoraDoc::JournalRecordApplied(int kind, std::int32_t offset, std::int32
         m_journal.Discard();
 }
 
-namespace {
-
-std::size_t ReplacementRecordBytes(std::int32_t findLength, std::int32_t replaceLength)
+std::size_t CCalvoraDoc::JournalReplacementsKept() const
 {
-    // An Overwrite record, or a Replace with its count.
-    const std::size_t overwrite = kRecordHeader + 4 + static_cast<std::size_t>(replaceLength);
-    return findLength == replaceLength ? overwrite : overwrite + 4;
-}
-
-} // namespace
-
-std::size_t CCalvoraDoc::JournalReplacementsKept(std::int32_t findLength, std::int32_t replaceLength) const
-{
-    return static_cast<std::size_t>(RecoveryJournal::SnapshotSize(m_lSize))
-           / ReplacementRecordBytes(findLength, replaceLength);
+    return static_cast<std::size_t>(RecoveryJournal::SnapshotSize(m_lSize)) / JournalWriter::kReplaceEachPerOffset;
 }
 
 void CCalvoraDoc::JournalReplacements(std::span<const std::int32_t> starts, std::int64_t made,
                                       std::int32_t findLength, std::span<const std::uint8_t> replace)
 {
-    const auto r = static_cast<std::int32_t>(replace.size());
     const bool snapshot = static_cast<std::int64_t>(starts.size()) < made;
     Journal([&](JournalWriter& writer, std::span<const std::uint8_t> bytes) {
         // Records of so many would only be followed by a snapshot: that alone.
@@ -431,13 +418,8 @@ void CCalvoraDoc::JournalReplacements(std::span<const std::int32_t> starts, std:
             m_journal.Snapshot(bytes);
             return;
         }
-        writer.Reserve(starts.size() * ReplacementRecordBytes(findLength, r));
-        for (const std::int32_t at : starts) {
-            if (findLength == r)
-                writer.Overwrite(at, replace);
-            else
-                writer.Replace(at, findLength, replace);
-        }
+        if (!starts.empty())
+            writer.ReplaceEach(starts, findLength, replace);
     });
 }
 

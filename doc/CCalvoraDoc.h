@@ -108,7 +108,7 @@ public:
     // JournalReplacementsKept) make a snapshot instead.
     void JournalReplacements(std::span<const std::int32_t> starts, std::int64_t made, std::int32_t findLength,
                              std::span<const std::uint8_t> replace);
-    std::size_t JournalReplacementsKept(std::int32_t findLength, std::int32_t replaceLength) const;
+    std::size_t JournalReplacementsKept() const;
     // Test and benchmark seam: the bytes are those the journal started
     // from again, so it drops its records (and waits for the disk).
     void JournalRewind() { m_journal.Rewind(); }

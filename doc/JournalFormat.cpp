@@ -249,6 +249,71 @@ void JournalWriter::Replace(std::int32_t offset, std::int32_t count, std::span<c
     Add(RecordType::Replace, offset, deleted, bytes);
 }
 
+namespace {
+
+std::uint64_t ZigZag(std::int64_t v) { return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63); }
+std::int64_t UnZigZag(std::uint64_t z) { return static_cast<std::int64_t>(z >> 1) ^ -static_cast<std::int64_t>(z & 1); }
+
+// The next varint of `in` from `at`, moving `at` past it; nullopt when it
+// is cut short or longer than an offset's difference needs.
+std::optional<std::uint64_t> TakeVarint(std::span<const std::uint8_t> in, std::size_t& at)
+{
+    std::uint64_t value = 0;
+    for (int shift = 0; shift < 7 * static_cast<int>(JournalWriter::kReplaceEachPerOffset); shift += 7) {
+        if (at == in.size())
+            return std::nullopt;
+        const std::uint8_t b = in[at++];
+        value |= std::uint64_t{b & 0x7Fu} << shift;
+        if (!(b & 0x80))
+            return value;
+    }
+    return std::nullopt;
+}
+
+// Calls f with each later offset of a ReplaceEach record whose first is
+// `first`; false as soon as one is not a varint or leaves the offsets' range.
+template <class F>
+bool ForEachLater(std::int64_t first, std::span<const std::uint8_t> later, F&& f)
+{
+    std::int64_t at = first;
+    for (std::size_t i = 0; i < later.size();) {
+        const auto z = TakeVarint(later, i);
+        if (!z)
+            return false;
+        at += UnZigZag(*z);
+        if (at < 0 || at > kMaxOffset)
+            return false;
+        f(static_cast<std::int32_t>(at));
+    }
+    return true;
+}
+
+} // namespace
+
+void JournalWriter::ReplaceEach(std::span<const std::int32_t> offsets, std::int32_t count,
+                                std::span<const std::uint8_t> bytes)
+{
+    std::vector<std::uint8_t> tail(8 + bytes.size());
+    StoreU32(tail.data(), static_cast<std::uint32_t>(count));
+    StoreU32(tail.data() + 4, static_cast<std::uint32_t>(bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), tail.begin() + 8);
+    tail.reserve(tail.size() + (offsets.size() - 1) * kReplaceEachPerOffset);
+    for (std::size_t k = 1; k < offsets.size(); ++k) {
+        std::uint64_t z = ZigZag(std::int64_t{offsets[k]} - offsets[k - 1]);
+        for (; z >= 0x80; z >>= 7)
+            tail.push_back(static_cast<std::uint8_t>(z | 0x80));
+        tail.push_back(static_cast<std::uint8_t>(z));
+    }
+    Add(RecordType::ReplaceEach, offsets[0], tail);
+}
+
+std::vector<std::int32_t> ReplaceEachOffsets(const JournalRecord& record)
+{
+    std::vector<std::int32_t> offsets{record.offset};
+    ForEachLater(record.offset, record.later, [&](std::int32_t at) { offsets.push_back(at); });
+    return offsets;
+}
+
 JournalReader::Status JournalReader::Next(JournalRecord& record)
 {
     if (m_rest.empty())
@@ -297,6 +362,18 @@ JournalReader::Status JournalReader::Next(JournalRecord& record)
         r.count = static_cast<std::int32_t>(GetLe(rest.data(), 4));
         r.bytes = rest.subspan(4);
         break;
+    case RecordType::ReplaceEach: {
+        if (rest.size() < 8 || GetLe(rest.data(), 4) > kMaxOffset || GetLe(rest.data() + 4, 4) > kMaxOffset
+            || GetLe(rest.data() + 4, 4) > rest.size() - 8)
+            return Status::Corrupt;
+        r.count = static_cast<std::int32_t>(GetLe(rest.data(), 4));
+        const auto inserted = static_cast<std::size_t>(GetLe(rest.data() + 4, 4));
+        r.bytes = rest.subspan(8, inserted);
+        r.later = rest.subspan(8 + inserted);
+        if (!ForEachLater(r.offset, r.later, [](std::int32_t) {}))
+            return Status::Corrupt;
+        break;
+    }
     default:
         return Status::Corrupt;
     }

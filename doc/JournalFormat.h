@@ -58,6 +58,11 @@ enum class RecordType : std::uint8_t {
     InsertFill = 3,  // offset, count, the byte repeated
     Delete = 4,      // offset, count
     Replace = 5,     // offset, count deleted, the bytes inserted in their place
+    // Replace at each of a run of offsets in turn, each where the ones before
+    // left the bytes: the first offset, count deleted, the inserted bytes'
+    // length and the bytes, then each later offset as the zigzag varint of
+    // its difference from the one before. A Replace all is one record.
+    ReplaceEach = 6,
 };
 
 struct JournalRecord {
@@ -67,13 +72,16 @@ struct JournalRecord {
                                          // (Replace: deleted)
     std::uint8_t fill = 0;               // InsertFill
     std::span<const std::uint8_t> bytes; // Overwrite and Insert: count bytes; Replace: those inserted
+    std::span<const std::uint8_t> later; // ReplaceEach: the later offsets, encoded (checked by the reader)
 };
 
-// Frame: masked CRC32C (4), length (4) of what follows, type (1), payload;
-// the CRC covers the length, the type and the payload. Little-endian.
-constexpr std::size_t kRecordHeader = 9;
+// Every offset of a ReplaceEach record the reader returned, in order.
+std::vector<std::int32_t> ReplaceEachOffsets(const JournalRecord& record);
 
-// Encodes records into a buffer that the caller writes out and clears.
+// Encodes records into a buffer that the caller writes out and clears. Each
+// is framed by its masked CRC32C (4), the length (4) of what follows, its
+// type (1) and payload; the CRC covers the length, the type and the payload.
+// Little-endian.
 class JournalWriter {
 public:
     void Overwrite(std::int32_t offset, std::span<const std::uint8_t> bytes);
@@ -81,8 +89,10 @@ public:
     void InsertFill(std::int32_t offset, std::int32_t count, std::uint8_t fill);
     void Delete(std::int32_t offset, std::int32_t count);
     void Replace(std::int32_t offset, std::int32_t count, std::span<const std::uint8_t> bytes);
-    // Room for `bytes` more, so that many records grow the buffer once.
-    void Reserve(std::size_t bytes) { m_out.reserve(m_out.size() + bytes); }
+    // REQUIRES: offsets is not empty.
+    void ReplaceEach(std::span<const std::int32_t> offsets, std::int32_t count, std::span<const std::uint8_t> bytes);
+    // The most bytes ReplaceEach writes for each offset.
+    static constexpr std::size_t kReplaceEachPerOffset = 5;
 
     std::span<const std::uint8_t> Pending() const { return m_out; }
     void Clear();

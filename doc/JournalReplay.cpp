@@ -170,6 +170,24 @@ bool JournalReplay::Apply(const JournalRecord& record)
         Insert(offset, Piece{Piece::Bytes, 0, inserted, 0, record.bytes.data()});
         return true;
     }
+    case RecordType::ReplaceEach: {
+        const auto inserted = static_cast<std::int64_t>(record.bytes.size());
+        const std::vector<std::int32_t> offsets = ReplaceEachOffsets(record);
+        // All or nothing: each must fit the bytes as the ones before leave them.
+        std::int64_t size = m_size;
+        for (const std::int32_t at : offsets) {
+            if (at + count > size)
+                return false;
+            size += inserted - count;
+            if (size > std::numeric_limits<std::int32_t>::max())
+                return false;
+        }
+        for (const std::int32_t at : offsets) {
+            Erase(at, count);
+            Insert(at, Piece{Piece::Bytes, 0, inserted, 0, record.bytes.data()});
+        }
+        return true;
+    }
     }
     return false;
 }

@@ -220,7 +220,7 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
     std::int32_t size = m_lDataSize;
     bool first = true;
     std::vector<std::int32_t> starts;
-    const std::size_t kept = m_pDocument->JournalReplacementsKept(n, r);
+    const std::size_t kept = m_pDocument->JournalReplacementsKept();
     const auto follow = [&](std::int32_t c) {
         if (starts.size() < kept)
             starts.push_back(c);

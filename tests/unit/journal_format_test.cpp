@@ -25,6 +25,12 @@ void ApplyPlainly(Bytes& bytes, const JournalRecord& r)
     case RecordType::Replace:
         bytes.insert(bytes.erase(at, at + r.count), r.bytes.begin(), r.bytes.end());
         break;
+    case RecordType::ReplaceEach:
+        for (const std::int32_t offset : ReplaceEachOffsets(r)) {
+            const auto each = bytes.begin() + offset;
+            bytes.insert(bytes.erase(each, each + r.count), r.bytes.begin(), r.bytes.end());
+        }
+        break;
     }
 }
 
@@ -53,7 +59,7 @@ struct Journal {
             Bytes run(static_cast<std::size_t>(pick(room > 0 && rng() % 2 ? std::min(room, 40) + 1 : 40)));
             for (auto& b : run)
                 b = static_cast<std::uint8_t>(rng());
-            switch (pick(5)) {
+            switch (pick(6)) {
             case 0:
                 run.resize(std::min<std::size_t>(run.size(), static_cast<std::size_t>(room)));
                 writer.Overwrite(offset, run);
@@ -61,6 +67,18 @@ struct Journal {
             case 1: writer.Insert(offset, run); break;
             case 2: writer.InsertFill(offset, pick(50), static_cast<std::uint8_t>(rng())); break;
             case 3: writer.Replace(offset, pick(std::min(room, 60) + 1), run); break;
+            case 4: {
+                // Up to 20 replacements anywhere, each fitting the bytes the
+                // ones before leave; run may be longer or shorter than count.
+                const std::int32_t count = pick(std::min(size, 8) + 1);
+                std::vector<std::int32_t> offsets;
+                for (std::int32_t left = size, k = pick(20); k >= 0 && left >= count; --k) {
+                    offsets.push_back(pick(left - count + 1));
+                    left += static_cast<std::int32_t>(run.size()) - count;
+                }
+                writer.ReplaceEach(offsets, count, run);
+                break;
+            }
             default: writer.Delete(offset, pick(std::min(room, 60) + 1)); break;
             }
             encoded.insert(encoded.end(), writer.Pending().begin(), writer.Pending().end());
@@ -239,13 +257,23 @@ TEST(JournalFormat, RecordThatDoesNotFitIsRefused)
 {
     JournalReplay replay(10);
     const JournalRecord cases[] = {
-        {RecordType::Delete, 5, 6, 0, {}},
-        {RecordType::Overwrite, 10, 1, 0, {}},
-        {RecordType::Insert, 11, 0, 0, {}},
-        {RecordType::InsertFill, 0, 0x7FFFFFFF, 0, {}},
-        {RecordType::Replace, 8, 3, 0, {}},
+        {RecordType::Delete, 5, 6, 0, {}, {}},
+        {RecordType::Overwrite, 10, 1, 0, {}, {}},
+        {RecordType::Insert, 11, 0, 0, {}, {}},
+        {RecordType::InsertFill, 0, 0x7FFFFFFF, 0, {}, {}},
+        {RecordType::Replace, 8, 3, 0, {}, {}},
     };
     for (const JournalRecord& r : cases)
         EXPECT_FALSE(replay.Apply(r)) << static_cast<int>(r.type);
+    // A run of replacements whose last does not fit changes nothing: of 10
+    // bytes 4 become 1 at 0, and then 4 from 6 pass the 7 left.
+    JournalWriter writer;
+    const std::int32_t offsets[] = {0, 6};
+    const std::uint8_t one[] = {0xAA};
+    writer.ReplaceEach(offsets, 4, one);
+    JournalReader reader(writer.Pending());
+    JournalRecord each;
+    ASSERT_EQ(reader.Next(each), JournalReader::Status::Record);
+    EXPECT_FALSE(replay.Apply(each));
     EXPECT_EQ(replay.Size(), 10);
 }
