@@ -251,8 +251,13 @@ void CCalvoraApp::RecoverDocuments()
             left.Remove();
             continue;
         }
+        const bool pathOpen =
+            !left.head.untitled && std::any_of(m_documents.begin(), m_documents.end(), [&](CCalvoraDoc* open) {
+                return !open->GetPathName().isEmpty()
+                       && CanonicalPath(open->GetPathName()) == CanonicalPath(QFile::decodeName(left.head.name.c_str()));
+            });
         auto* doc = new CCalvoraDoc;
-        if (!doc->OnRecoverDocument(left)) {
+        if (!doc->OnRecoverDocument(left, pathOpen)) {
             delete doc;
             continue;
         }

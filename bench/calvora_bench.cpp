@@ -807,7 +807,7 @@ void BM_Recover(benchmark::State& state)
     }
     journal.insert(journal.end(), writer.Pending().begin(), writer.Pending().end());
     const std::string file = RecoveryJournal::Folder() + "/bench.journal";
-    if (!MakePrivateFolder(RecoveryJournal::Folder()))
+    if (MakePrivateFolder(RecoveryJournal::Folder()) != FolderStatus::Ok)
         std::abort();
     for (auto _ : state) {
         state.PauseTiming();

@@ -168,8 +168,9 @@ bool CCalvoraDoc::OnOpenDocument(const QString& path)
     // What was read is what the file held when it was opened; a later change
     // on disk makes Save ask first.
     m_stamp = stamp;
-    m_bFileIsBase = m_lSize == stamp.size;
     SetPathName(QFileInfo(path).absoluteFilePath());
+    if (m_lSize == stamp.size)
+        m_fileHash = std::make_unique<FileHash>(m_strPathName, stamp);
     MarkSaved();
     return true;
 }
@@ -234,7 +235,9 @@ bool CCalvoraDoc::OnSaveDocument(const QString& path)
         return false;
     }
     m_stamp = StampOf(path);
-    m_bFileIsBase = m_stamp.has_value();
+    m_fileHash.reset();
+    if (m_stamp)
+        m_fileHash = std::make_unique<FileHash>(path, *m_stamp);
     // The saved file is the new base: nothing is left unsaved.
     m_journal.Discard();
     MarkSaved();
@@ -340,7 +343,8 @@ RecoveryJournal::Base CCalvoraDoc::JournalBase() const
     base.name = (base.untitled ? m_strTitle.toUtf8() : QFile::encodeName(m_strPathName)).toStdString();
     if (m_stamp)
         base.stamp = *m_stamp;
-    base.fileIsBase = m_bFileIsBase && m_stamp;
+    if (m_stamp)
+        base.fileHash = m_fileHash.get();
     return base;
 }
 
@@ -436,7 +440,7 @@ bool CCalvoraDoc::ReadWhole(const QString& path, FileStamp& stamp, QString& erro
     return false;
 }
 
-bool CCalvoraDoc::OnRecoverDocument(LeftJournal& left)
+bool CCalvoraDoc::OnRecoverDocument(LeftJournal& left, bool pathOpen)
 {
     const JournalHead& head = left.head;
     const QString name = head.untitled ? QString::fromUtf8(head.name) : QFile::decodeName(head.name.c_str());
@@ -446,6 +450,7 @@ bool CCalvoraDoc::OnRecoverDocument(LeftJournal& left)
     // The file now, and whether it still is the base of the changes.
     std::optional<FileStamp> stamp;
     bool sameFile = false;
+    std::optional<FileHash> fileHash;
     QFile base;
     if (head.snapshot) {
         FileStamp ignored;
@@ -457,7 +462,7 @@ bool CCalvoraDoc::OnRecoverDocument(LeftJournal& left)
             return false;
         }
         if (!head.untitled && (stamp = StampOf(name)))
-            sameFile = *stamp == head.stamp || (head.hash && HashOfFile(name, *stamp) == head.hash);
+            sameFile = head.hash ? HashOfFile(name, *stamp) == head.hash : *stamp == head.stamp;
     } else if (!head.untitled) {
         // The file is not loaded whole: each of its runs is read into its place.
         FileStamp now;
@@ -470,7 +475,12 @@ bool CCalvoraDoc::OnRecoverDocument(LeftJournal& left)
             return false;
         }
         stamp = now;
-        sameFile = now == head.stamp || (head.hash && HashOfFile(name, now) == *head.hash);
+        // Read beside the replay. A file changed with its time stamp put back
+        // is told by its bytes: the records apply to the bytes the hash names.
+        if (head.hash)
+            fileHash.emplace(name, now);
+        else
+            sameFile = now == head.stamp;
     }
     ReplayOutcome outcome;
     const JournalReplay replay =
@@ -486,12 +496,14 @@ bool CCalvoraDoc::OnRecoverDocument(LeftJournal& left)
         }
         m_hData = std::move(block);
         m_lSize = static_cast<std::int32_t>(replay.Size());
+        if (fileHash)
+            sameFile = fileHash->Value() == head.hash;
     } else if (!replay.Materialize({m_hData, m_lSize})) {
         ReportOwnError(QStringLiteral("Insufficient memory, cannot load!"), MbIcon::Stop);
         return false;
     }
     SetModifiedFlag(true);
-    if (head.untitled || sameFile) {
+    if (head.untitled || (sameFile && !pathOpen)) {
         if (head.untitled) {
             SetTitle(NextUntitledName());
         } else {
@@ -509,9 +521,12 @@ bool CCalvoraDoc::OnRecoverDocument(LeftJournal& left)
         }
         if (m_journal.Active())
             left.Remove();
-        const QString why = !stamp ? QStringLiteral("it no longer exists.")
-                                   : QStringLiteral("it was changed on disk after they were made.");
-        const QString where = head.snapshot ? QStringLiteral("The recovered bytes are in the new document %1.")
+        // Never two documents of one path.
+        const QString why = sameFile ? QStringLiteral("it is already open, with other recovered changes.")
+                            : !stamp ? QStringLiteral("it no longer exists.")
+                                     : QStringLiteral("it was changed on disk after they were made.");
+        const QString where = head.snapshot || sameFile
+                                  ? QStringLiteral("The recovered bytes are in the new document %1.")
                                             : QStringLiteral("The new document %1 holds them laid over the file as "
                                                              "it is now,\nwhich may not be what you had.");
         ReportFileError(QStringLiteral("The unsaved changes to %1 were not applied to it:\n%2\n%3")

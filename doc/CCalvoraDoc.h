@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <vector>
@@ -38,10 +39,11 @@ public:
     bool OnOpenDocument(const QString& path);
     // The bytes a left journal holds, modified and unsaved: under its file's
     // path while that file is still the base the changes were made to, else
-    // as a new untitled document (the file is left alone). The document
+    // as a new untitled document (the file is left alone), as also when
+    // `pathOpen` says another document holds that path. The document
     // carries on the journal. On failure reports it and returns false, and
     // the journal stays where it is.
-    bool OnRecoverDocument(LeftJournal& left);
+    bool OnRecoverDocument(LeftJournal& left, bool pathOpen = false);
     // Whether the last OnOpenDocument ended because the user cancelled it.
     bool LoadCancelled() const { return m_bLoadCancelled; }
     // Writes the whole buffer to path so that a failed save leaves the old file
@@ -133,8 +135,9 @@ private:
 
     // How the file stood when it was last read or written by us.
     std::optional<FileStamp> m_stamp;
-    // Whether the file gave the bytes whole when it was last read or written.
-    bool m_bFileIsBase = false;
+    // Set while the file gave the bytes whole when it was last read or
+    // written: its hash, for the journal.
+    std::unique_ptr<FileHash> m_fileHash;
     RecoveryJournal m_journal;
 
     QString m_strPathName;

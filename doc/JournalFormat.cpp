@@ -89,6 +89,7 @@ enum : std::uint32_t { kHasHash = 1, kHasSnapshot = 2, kUntitled = 4 };
 // magic, version, flags, the stamp, hash, snapshot generation, size and hash, name length
 constexpr std::size_t kHeadFixed = 8 + 4 + 4 + 32 + 8 + 4 + 8 + 8 + 4;
 constexpr std::size_t kMaxName = 1 << 16;
+static_assert(kHeadFixed + kMaxName + 4 == JournalHead::kMaxLength);
 
 // Reads fields in order from a span known to be long enough.
 struct Cursor {

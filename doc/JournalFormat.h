@@ -37,6 +37,8 @@ private:
 // generation, still recovered as the file `name` names.
 struct JournalHead {
     static constexpr std::uint32_t kVersion = 1;
+    // No head is longer: its fixed fields, the longest name and the CRC.
+    static constexpr std::size_t kMaxLength = 80 + (std::size_t{1} << 16) + 4;
 
     std::string name;
     bool untitled = false;

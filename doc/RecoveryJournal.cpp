@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <limits>
+#include <new>
+#include <system_error>
 
 namespace {
 
@@ -43,6 +46,18 @@ void Report(const QString& text)
 }
 
 QString Shown(const std::string& name) { return QDir::toNativeSeparators(QFile::decodeName(name.c_str())); }
+
+// Empty when errno tells it.
+QString FolderProblem(FolderStatus status, const std::string& folder)
+{
+    switch (status) {
+    case FolderStatus::NotAFolder: return QStringLiteral("%1 is not a folder.").arg(Shown(folder));
+    case FolderStatus::Link:
+        return QStringLiteral("The folder %1 is a symbolic link, which is not followed.").arg(Shown(folder));
+    case FolderStatus::OtherOwner: return QStringLiteral("The folder %1 belongs to another user.").arg(Shown(folder));
+    default: return {};
+    }
+}
 
 } // namespace
 
@@ -93,8 +108,8 @@ bool RecoveryJournal::Prepare(const Base& base, std::span<const std::uint8_t> by
     // An untitled document starts from no bytes at all.
     if (base.untitled)
         return Begin(head, std::nullopt);
-    if (base.fileIsBase)
-        head.hash = HashOfFile(QFile::decodeName(base.name.c_str()), base.stamp);
+    if (base.fileHash)
+        head.hash = base.fileHash->Value();
     if (head.hash)
         return Begin(head, std::nullopt);
     // The file no longer gives back what was loaded: the journal starts from the bytes as they are.
@@ -106,8 +121,8 @@ bool RecoveryJournal::Begin(JournalHead head, std::optional<std::span<const std:
 {
     m_head = head;  // names the document in a failure's message
     const std::string folder = Folder();
-    if (!MakePrivateFolder(folder)) {
-        Fail();
+    if (const FolderStatus status = MakePrivateFolder(folder); status != FolderStatus::Ok) {
+        Fail(FolderProblem(status, folder));
         return false;
     }
     const auto id = QRandomGenerator::global()->generate64();
@@ -228,7 +243,7 @@ void RecoveryJournal::Rewind()
         Fail();
 }
 
-void RecoveryJournal::Fail()
+void RecoveryJournal::Fail(const QString& why)
 {
     const int error = errno;
     const bool reported = m_failed;
@@ -239,15 +254,65 @@ void RecoveryJournal::Fail()
         return;
     // Not in the middle of the change that failed to be written.
     const QString text = QStringLiteral("Unsaved changes to %1 cannot be kept for recovery after a crash.\n%2")
-                             .arg(Shown(name), FileErrorText(error));
+                             .arg(Shown(name), why.isEmpty() ? FileErrorText(error) : why);
     QTimer::singleShot(0, [text] { Report(text); });
 }
+
+namespace {
+
+// No journal this program writes is longer: it is made a snapshot once it
+// outgrows the document (at most 2^31 - 1 bytes, or the 64 MiB least size),
+// so before a command's records it is at most that long, and one command
+// writes at most the largest document again (a paste of it, or a Replace
+// all's offsets, which a snapshot replaces past that) and a little framing.
+constexpr std::int64_t kLargestJournal =
+    JournalHead::kMaxLength + 2 * std::int64_t{std::numeric_limits<std::int32_t>::max()} + (1 << 20);
+
+// Reads a left journal's head and then its records; false with the reason
+// when it cannot be. The head comes first, so a file that is not one of
+// ours is never read whole.
+bool ReadLeft(LeftJournal& left, QString& why)
+{
+    const std::int64_t size = left.file->Size();
+    if (size > kLargestJournal) {
+        why = QStringLiteral("It is larger than any journal Calvora writes.");
+        return false;
+    }
+    try {
+        left.bytes.resize(static_cast<std::size_t>(std::min<std::int64_t>(size, JournalHead::kMaxLength)));
+        std::optional<JournalHead> head;
+        if (left.file->ReadAt(0, left.bytes))
+            head = DecodeHead(left.bytes, &left.headLength);
+        if (!head) {
+            why = QStringLiteral("It is damaged or not a journal.");
+            return false;
+        }
+        left.head = std::move(*head);
+        constexpr std::int64_t kPiece = std::int64_t{64} << 20;
+        for (auto done = static_cast<std::int64_t>(left.bytes.size()); done < size;) {
+            const std::int64_t piece = std::min(kPiece, size - done);
+            left.bytes.resize(static_cast<std::size_t>(done + piece));
+            if (!left.file->ReadAt(done, std::span(left.bytes).subspan(static_cast<std::size_t>(done)))) {
+                why = FileErrorText(errno);
+                return false;
+            }
+            done += piece;
+        }
+    } catch (const std::bad_alloc&) {
+        left.bytes = {};
+        why = QStringLiteral("There is not enough memory to read it.");
+        return false;
+    }
+    return true;
+}
+
+} // namespace
 
 std::vector<LeftJournal> RecoveryJournal::FindLeft()
 {
     std::vector<LeftJournal> found;
     const std::string folder = Folder();
-    if (!MakePrivateFolder(folder))
+    if (MakePrivateFolder(folder) != FolderStatus::Ok)
         return found;
     RemoveStaleTemporaries(folder);
     for (const std::string& name : FilesEndingWith(folder, kSuffix)) {
@@ -255,20 +320,22 @@ std::vector<LeftJournal> RecoveryJournal::FindLeft()
         const std::string path = folder + "/" + name;
         if (JournalFile::Open(path, left.file) != JournalFile::OpenStatus::Ok)
             continue;
-        std::optional<JournalHead> head;
-        if (left.file->ReadAll(left.bytes))
-            head = DecodeHead(left.bytes, &left.headLength);
+        QString why;
+        bool readable = ReadLeft(left, why);
         JournalRecord first;
-        const auto firstStatus = head ? JournalReader(std::span(left.bytes).subspan(left.headLength)).Next(first)
-                                      : JournalReader::Status::Corrupt;
-        if (!head || (!head->snapshot && firstStatus == JournalReader::Status::Corrupt)) {
+        const auto firstStatus = readable ? JournalReader(std::span(left.bytes).subspan(left.headLength)).Next(first)
+                                          : JournalReader::Status::Corrupt;
+        if (readable && !left.head.snapshot && firstStatus == JournalReader::Status::Corrupt) {
+            readable = false;
+            why = QStringLiteral("Its first change is damaged.");
+        }
+        if (!readable) {
             const std::string aside = Stem(path) + ".unreadable";
             std::rename(path.c_str(), aside.c_str());
             Report(QStringLiteral("The recovery journal %1 cannot be read,\nso nothing was recovered from it.\n"
-                                  "It was moved to %2.").arg(Shown(path), Shown(aside)));
+                                  "%2\nIt was moved to %3.").arg(Shown(path), why, Shown(aside)));
             continue;
         }
-        left.head = std::move(*head);
         // Without a snapshot or a whole record nothing was left unsaved.
         if (!left.head.snapshot && firstStatus != JournalReader::Status::Record) {
             left.Remove();
@@ -301,7 +368,7 @@ JournalReplay RecoveryJournal::Replay(const LeftJournal& left, std::int32_t base
     return replay;
 }
 
-std::optional<std::uint64_t> HashOfFile(const QString& path, const FileStamp& stamp)
+std::optional<std::uint64_t> HashOfFile(const QString& path, const FileStamp& stamp, const std::atomic<bool>* stop)
 {
     QFile file;
     FileStamp now;
@@ -312,6 +379,8 @@ std::optional<std::uint64_t> HashOfFile(const QString& path, const FileStamp& st
     std::vector<std::uint8_t> chunk(std::size_t{1} << 20);
     std::int64_t total = 0;
     for (;;) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return std::nullopt;
         const qint64 got = file.read(reinterpret_cast<char*>(chunk.data()), static_cast<qint64>(chunk.size()));
         if (got < 0)
             return std::nullopt;
@@ -324,4 +393,30 @@ std::optional<std::uint64_t> HashOfFile(const QString& path, const FileStamp& st
     if (total != stamp.size || !after || *after != stamp)
         return std::nullopt;
     return hasher.Value();
+}
+
+FileHash::FileHash(const QString& path, const FileStamp& stamp) : m_path(path), m_stamp(stamp)
+{
+    try {
+        m_thread = std::thread([this] { m_value = HashOfFile(m_path, m_stamp, &m_stop); });
+    } catch (const std::system_error&) {
+        // No thread to be had: Value reads the file itself.
+    }
+}
+
+FileHash::~FileHash()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+std::optional<std::uint64_t> FileHash::Value()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    else if (!m_done)
+        m_value = HashOfFile(m_path, m_stamp);
+    m_done = true;
+    return m_value;
 }

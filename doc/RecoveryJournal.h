@@ -9,11 +9,13 @@
 #include <QString>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A journal that a program which did not end left behind, held locked.
@@ -34,6 +36,8 @@ struct ReplayOutcome {
     std::size_t validEnd = 0;  // the journal's length up to the last record applied
 };
 
+class FileHash;
+
 // The journal of one document's unsaved changes, in the recovery folder:
 // made at the first change, told of each change after it, deleted when the
 // document is saved or closed. Write failures are reported once; the
@@ -45,8 +49,9 @@ public:
         std::string name;         // the path, or an untitled document's title
         bool untitled = false;
         FileStamp stamp;
-        // The file still holds the bytes that were loaded or saved, as far as is known.
-        bool fileIsBase = false;
+        // Set while the file still holds the bytes that were loaded or
+        // saved, as far as is known: its hash, which the journal names.
+        FileHash* fileHash = nullptr;
     };
 
     RecoveryJournal();
@@ -98,7 +103,8 @@ private:
     bool Begin(JournalHead head, std::optional<std::span<const std::uint8_t>> snapshot);
     // Writes the snapshot of the next generation and puts it in head.
     static bool WriteSnapshot(JournalHead& head, const std::string& journalPath, std::span<const std::uint8_t> bytes);
-    void Fail();
+    // Reports once why the journal is given up: `why`, or else errno.
+    void Fail(const QString& why = {});
 
     std::unique_ptr<JournalFile> m_file;
     JournalHead m_head;
@@ -109,5 +115,27 @@ private:
 };
 
 // The content hash of the file at path, provided it is still the file
-// `stamp` describes before and after it was read.
-std::optional<std::uint64_t> HashOfFile(const QString& path, const FileStamp& stamp);
+// `stamp` describes before and after it was read; nullopt too once `stop` is set.
+std::optional<std::uint64_t> HashOfFile(const QString& path, const FileStamp& stamp,
+                                        const std::atomic<bool>* stop = nullptr);
+
+// HashOfFile worked out on a thread of its own from construction on, so
+// that nobody waits for a big file to be read again. Destroying it stops
+// the thread.
+class FileHash {
+public:
+    FileHash(const QString& path, const FileStamp& stamp);
+    ~FileHash();
+    FileHash(const FileHash&) = delete;
+    FileHash& operator=(const FileHash&) = delete;
+    // Waits for the thread, if it is still reading.
+    std::optional<std::uint64_t> Value();
+
+private:
+    const QString m_path;
+    const FileStamp m_stamp;
+    std::atomic<bool> m_stop{false};
+    std::optional<std::uint64_t> m_value;
+    bool m_done = false;
+    std::thread m_thread;
+};

@@ -45,19 +45,25 @@ bool ReadFully(int fd, std::int64_t offset, std::span<std::uint8_t> to)
     return true;
 }
 
-bool MakePrivateFolder(const std::string& path)
+FolderStatus MakePrivateFolder(const std::string& path)
 {
     for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string part = path.substr(0, slash);
         if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
+            return FolderStatus::Failed;
         if (slash == std::string::npos)
             break;
     }
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    return (st.st_mode & 07777) == 0700 || ::chmod(path.c_str(), 0700) == 0;
+    if (::lstat(path.c_str(), &st) != 0)
+        return FolderStatus::Failed;
+    if (S_ISLNK(st.st_mode))
+        return FolderStatus::Link;
+    if (!S_ISDIR(st.st_mode))
+        return FolderStatus::NotAFolder;
+    if (st.st_uid != ::geteuid())
+        return FolderStatus::OtherOwner;
+    return (st.st_mode & 07777) == 0700 || ::chmod(path.c_str(), 0700) == 0 ? FolderStatus::Ok : FolderStatus::Failed;
 }
 
 std::vector<std::string> FilesEndingWith(const std::string& folder, const std::string& suffix)
@@ -176,13 +182,9 @@ bool JournalFile::Append(std::span<const std::uint8_t> bytes)
     return true;
 }
 
-bool JournalFile::ReadAll(std::vector<std::uint8_t>& bytes) const
+bool JournalFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> to) const
 {
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0)
-        return false;
-    bytes.resize(static_cast<std::size_t>(st.st_size));
-    return ReadFully(m_fd, 0, bytes);
+    return ReadFully(m_fd, offset, to);
 }
 
 bool JournalFile::Truncate(std::int64_t size)

@@ -9,9 +9,16 @@
 #include <thread>
 #include <vector>
 
-// The folder at path, made with any missing parents, and made mode 0700.
-// False when it cannot be, or is not a folder of the user's own.
-bool MakePrivateFolder(const std::string& path);
+enum class FolderStatus {
+    Ok,
+    Failed,      // errno says why
+    NotAFolder,
+    Link,        // a symbolic link, which is never followed
+    OtherOwner,
+};
+// The folder at path, made with any missing parents, and made mode 0700;
+// one that is not the user's own folder is left as it is.
+FolderStatus MakePrivateFolder(const std::string& path);
 
 // Reads exactly to.size() bytes of the open file fd from offset.
 bool ReadFully(int fd, std::int64_t offset, std::span<std::uint8_t> to);
@@ -52,7 +59,8 @@ public:
     std::int64_t ModifiedTime() const;
 
     bool Append(std::span<const std::uint8_t> bytes);
-    bool ReadAll(std::vector<std::uint8_t>& bytes) const;
+    // Reads exactly to.size() bytes from offset.
+    bool ReadAt(std::int64_t offset, std::span<std::uint8_t> to) const;
     bool Truncate(std::int64_t size);
     // The whole file replaced by `bytes` at once, flushed before it takes the name.
     bool Replace(std::span<const std::uint8_t> bytes);

@@ -17,7 +17,9 @@
 #include <QMimeData>
 #include <QRegularExpression>
 
+#include <functional>
 #include <map>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -190,7 +192,7 @@ TEST_F(Recovery, UntitledDocumentComesBackUntitled)
 
 // The changes were made to the file as it was. When it changed since, the
 // bytes open untitled and the file is left as it is; the same bytes under a
-// new stamp are still the base.
+// new stamp are still the base, and other bytes under the old stamp are not.
 TEST_F(Recovery, BaseChangedOnDiskGivesAnUntitledDocumentAndLeavesTheFile)
 {
     const struct {
@@ -198,10 +200,13 @@ TEST_F(Recovery, BaseChangedOnDiskGivesAnUntitledDocumentAndLeavesTheFile)
         std::int64_t snapshotMinimum;
         QByteArray fileAfter;
         QByteArray recovered;  // empty: under the file's own path
+        bool inPlaceKeepingStamp = false;
     } cases[] = {
         {"file changed", std::int64_t{64} << 20, "abcdefgh", "XYcdefgh"},
         {"file changed, journal on a snapshot", 1, "abcdefgh", "XY345678"},
         {"file rewritten with the same bytes", std::int64_t{64} << 20, "12345678", ""},
+        {"file changed in place, its time stamp put back", std::int64_t{64} << 20, "1234abcd", "XY34abcd", true},
+        {"the same on a snapshot", 1, "1234abcd", "XY345678", true},
     };
     for (const auto& c : cases) {
         RecoveryJournal::SetSnapshotMinimum(c.snapshotMinimum);
@@ -209,8 +214,19 @@ TEST_F(Recovery, BaseChangedOnDiskGivesAnUntitledDocumentAndLeavesTheFile)
         ActiveView()->m_bAsciiColumn = true;
         Type(ActiveView(), "XY");
         Crash();
-        QFile::remove(m_path);
-        MakeFile("fw.bin", c.fileAfter);
+        if (c.inPlaceKeepingStamp) {
+            const QByteArray name = QFile::encodeName(m_path);
+            struct stat before {};
+            ASSERT_EQ(::stat(name.constData(), &before), 0);
+            const int fd = ::open(name.constData(), O_WRONLY);
+            ASSERT_EQ(::pwrite(fd, c.fileAfter.constData(), 8, 0), 8);
+            ::close(fd);
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(::utimensat(AT_FDCWD, name.constData(), times, 0), 0);
+        } else {
+            QFile::remove(m_path);
+            MakeFile("fw.bin", c.fileAfter);
+        }
         Restart({MbResult::Yes});
         ASSERT_EQ(m_app->Documents().size(), 1u) << c.name;
         CCalvoraDoc* doc = m_app->Documents()[0];
@@ -235,11 +251,41 @@ TEST_F(Recovery, BaseChangedOnDiskGivesAnUntitledDocumentAndLeavesTheFile)
     }
 }
 
+// Two programs on one file, both killed: never two documents of one path.
+TEST_F(Recovery, SecondJournalOfAnOpenPathComesBackUntitled)
+{
+    OpenOne("12345678");
+    ActiveView()->m_bAsciiColumn = true;
+    Type(ActiveView(), "AB");
+    Crash();
+    const QString first = Journal();
+    const QString aside = QFileInfo(Folder()).path() + "/first.journal";
+    ASSERT_TRUE(QFile::rename(first, aside));
+    Start({m_path});
+    ActiveView()->m_bAsciiColumn = true;
+    Type(ActiveView(), "CD");
+    Crash();
+    ASSERT_TRUE(QFile::rename(aside, first));
+
+    Restart({MbResult::Yes, MbResult::Yes});
+    ASSERT_EQ(m_app->Documents().size(), 2u);
+    const auto named = std::count_if(m_app->Documents().begin(), m_app->Documents().end(),
+                                     [&](CCalvoraDoc* doc) { return doc->GetPathName() == m_path; });
+    EXPECT_EQ(named, 1);
+    QStringList bytes;
+    for (CCalvoraDoc* doc : m_app->Documents())
+        bytes << QString::fromLatin1(Bytes(doc));
+    bytes.sort();
+    EXPECT_EQ(bytes.join(' ').toStdString(), "AB345678 CD345678");
+    EXPECT_TRUE(std::any_of(m_boxes.begin(), m_boxes.end(),
+                            [](const MessageBoxRequest& box) { return box.text.contains("already open"); }));
+}
+
 // A torn tail is cut without a word; a damaged record stops the replay and
 // says so; a journal whose head cannot be read is moved aside, once.
 TEST_F(Recovery, DamagedJournalsGiveWhatComesBeforeTheDamage)
 {
-    enum class Harm { CutLastRecord, FlipInMiddleRecord, FlipInHead };
+    enum class Harm { CutLastRecord, FlipInMiddleRecord, FlipInHead, GrowTo64GiB };
     const struct {
         const char* name;
         Harm harm;
@@ -249,6 +295,7 @@ TEST_F(Recovery, DamagedJournalsGiveWhatComesBeforeTheDamage)
         {"torn tail", Harm::CutLastRecord, "AB345678", nullptr},
         {"damaged record", Harm::FlipInMiddleRecord, "A2345678", "is damaged"},
         {"damaged head", Harm::FlipInHead, "", "cannot be read"},
+        {"larger than any journal", Harm::GrowTo64GiB, "", "larger than any journal"},
     };
     for (const auto& c : cases) {
         OpenOne("12345678");
@@ -263,9 +310,13 @@ TEST_F(Recovery, DamagedJournalsGiveWhatComesBeforeTheDamage)
         case Harm::CutLastRecord: bytes.chop(record / 2); break;
         case Harm::FlipInMiddleRecord: bytes[bytes.size() - record - 1] ^= 0x40; break;
         case Harm::FlipInHead: bytes[12] ^= 0x01; break;
+        case Harm::GrowTo64GiB: break;
         }
         file.resize(0);
         file.write(bytes);
+        if (c.harm == Harm::GrowTo64GiB) {
+            ASSERT_TRUE(file.resize(std::int64_t{64} << 30)) << "a sparse file";
+        }
         file.close();
         Restart({MbResult::Yes});
         if (c.recovered.isEmpty()) {
@@ -309,7 +360,7 @@ TEST_F(Recovery, JournalOfALiveProgramIsNotOffered)
 
 TEST_F(Recovery, TemporariesOfADeadProgramAreRemovedAndALiveOnesKept)
 {
-    ASSERT_TRUE(MakePrivateFolder(RecoveryJournal::Folder()));
+    ASSERT_EQ(MakePrivateFolder(RecoveryJournal::Folder()), FolderStatus::Ok);
     const auto make = [](const QString& name, int ageSeconds) {
         QFile file(QDir(Folder()).filePath(name));
         file.open(QIODevice::WriteOnly);
@@ -438,20 +489,61 @@ TEST_F(Recovery, LongWorkStartsTheJournalAgainOnASnapshot)
     EXPECT_EQ(Bytes(m_app->Documents()[0]), edited);
 }
 
-// Without a journal the work goes on; the user hears of it once.
+// Without a journal the work goes on; the user hears of it once, and why.
 TEST_F(Recovery, FolderThatCannotBeMadeIsReportedOnceAndEditingGoesOn)
 {
     const QString calvora = QFileInfo(Folder()).path();
+    const QString elsewhere = calvora + "-elsewhere";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        const char* why;
+    } cases[] = {
+        {"a file in the way of a parent", [&] { QFile(calvora).open(QIODevice::WriteOnly); },
+         "A part of the path is not a folder"},
+        {"a file in its place",
+         [&] {
+             QDir().mkpath(calvora);
+             QFile(Folder()).open(QIODevice::WriteOnly);
+         },
+         "is not a folder"},
+        {"a link to a folder",
+         [&] {
+             QDir().mkpath(elsewhere);
+             QDir().mkpath(calvora);
+             QFile::link(elsewhere, Folder());
+         },
+         "is a symbolic link"},
+        {"another user's folder",
+         [&] {
+             QDir().mkpath(Folder());
+             ASSERT_EQ(::chown(QFile::encodeName(Folder()).constData(), 65534, 65534), 0);
+         },
+         "belongs to another user"},
+    };
+    for (const auto& c : cases) {
+        if (std::string_view(c.name) == "another user's folder" && ::geteuid() != 0)
+            continue;  // only root can give a folder away
+        QDir(calvora).removeRecursively();
+        QFile::remove(calvora);
+        c.make();
+        CCalvoraDoc* doc = OpenOne("12345678");
+        ActiveView()->m_bAsciiColumn = true;
+        Type(ActiveView(), "AB");
+        Pump();
+        Type(ActiveView(), "C");
+        Pump();
+        ASSERT_EQ(m_boxes.size(), 1u) << c.name;
+        EXPECT_TRUE(m_boxes[0].text.contains("cannot be kept for recovery")) << m_boxes[0].text.toStdString();
+        EXPECT_TRUE(m_boxes[0].text.contains(c.why)) << m_boxes[0].text.toStdString();
+        EXPECT_EQ(Bytes(doc), QByteArray("ABC45678")) << c.name;
+        EXPECT_TRUE(QDir(elsewhere).isEmpty()) << c.name << ": nothing written through the link";
+        m_answers.assign(4, MbResult::No);
+        Exit();
+        m_boxes.clear();
+    }
+    QFile::remove(Folder());
     QDir(calvora).removeRecursively();
-    QFile(calvora).open(QIODevice::WriteOnly);
-    CCalvoraDoc* doc = OpenOne("12345678");
-    ActiveView()->m_bAsciiColumn = true;
-    Type(ActiveView(), "AB");
-    Pump();
-    Type(ActiveView(), "C");
-    Pump();
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_TRUE(m_boxes[0].text.contains("cannot be kept for recovery")) << m_boxes[0].text.toStdString();
-    EXPECT_EQ(Bytes(doc), QByteArray("ABC45678"));
     QFile::remove(calvora);
+    QDir(elsewhere).removeRecursively();
 }
