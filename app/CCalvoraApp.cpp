@@ -362,6 +362,11 @@ CCalvoraDoc* CCalvoraApp::OpenDocumentFile(const QString& path)
     if (!opened) {
         m_bOpenCancelled = doc->LoadCancelled();
         delete doc;
+        // The load's progress took the message pane: it shows the active document again.
+        if (CCalvoraView* view = m_pMainWnd ? m_pMainWnd->ActiveView() : nullptr)
+            view->ShowFileSize();
+        else
+            SetStatusText({});
         return nullptr;
     }
     m_documents.push_back(doc);

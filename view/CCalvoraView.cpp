@@ -343,10 +343,9 @@ void CCalvoraView::PlaceCaret()
         ShowCaret();
         return;
     }
-    if (!m_bCaretHidden) {
-        HideCaret();
-        m_bCaretHidden = true;
-    }
+    // Even when already hidden: a focus shows it again before it is placed.
+    HideCaret();
+    m_bCaretHidden = true;
 }
 
 void CCalvoraView::MoveCaretTo(std::int32_t lOffset)

@@ -82,6 +82,8 @@ TEST_F(Load, LongLoadIsModalShowsItsProgressAndEscapeCancelsIt)
         QTest::keyClick(ActiveView(), Qt::Key_Escape);
         held = false;
     });
+    ASSERT_TRUE(before.endsWith(" 4 bytes")) << before.toStdString();
+    m_app->SetStatusText({});  // as the menu's prompt leaves it
     m_app->OnOpenRecentFile(ID_FILE_MRU_FILE1);
     ParallelRead::SetPieceHook(nullptr);
     ASSERT_TRUE(ran);
@@ -89,7 +91,7 @@ TEST_F(Load, LongLoadIsModalShowsItsProgressAndEscapeCancelsIt)
     EXPECT_FALSE(ModalIsOpen());
     EXPECT_TRUE(m_boxes.empty()) << "a cancel is no failure to report";
     EXPECT_EQ(m_app->Documents().size(), 1u) << "neither the file nor Ctrl+N's new document opened";
-    EXPECT_EQ(StatusText().toStdString(), before.toStdString());
+    EXPECT_EQ(StatusText().toStdString(), before.toStdString()) << "the active document's path and size again";
     EXPECT_EQ(m_app->RecentFiles().value(0).toStdString(), path.toStdString())
         << "a cancelled file stays in the recent list";
 

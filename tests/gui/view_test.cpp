@@ -113,6 +113,12 @@ TEST_F(View, PaintsTheSelectionAndCopesWithANarrowWindow)
     QTest::keyClicks(view, "12");
     QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(view->m_lTop, 0);
+    EXPECT_FALSE(view->CaretShown()) << "no byte is shown, nor is the caret";
+    QFocusEvent out(QEvent::FocusOut);
+    QFocusEvent in(QEvent::FocusIn);
+    QApplication::sendEvent(view, &out);
+    QApplication::sendEvent(view, &in);
+    EXPECT_FALSE(view->CaretShown()) << "nor once the view has the focus again";
 }
 
 TEST_F(View, AnotherViewOfTheDocumentRepaintsAfterTyping)
