@@ -201,6 +201,9 @@ IniFile IniFile::Load(const std::string& path)
     std::string text;
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // No profile this program writes comes near it: the file is someone
+    // else's, or damage, and reading it whole could exhaust the memory.
+    bool tooLarge = false;
     char buffer[8192];
     while (ok) {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -211,14 +214,27 @@ IniFile IniFile::Load(const std::string& path)
         if (n <= 0) {
             break;
         }
+        if (static_cast<std::int64_t>(text.size()) + n > kMaxFileSize) {
+            ok = false;
+            tooLarge = true;
+            break;
+        }
         text.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
+    if (tooLarge) {
+        IniFile refused;
+        refused.m_tooLarge = true;
+        return refused;
+    }
     return ok ? Parse(text) : IniFile{};
 }
 
 bool IniFile::Save(const std::string& path) const
 {
+    if (m_tooLarge) {
+        return false;
+    }
     namespace fs = std::filesystem;
     const std::optional<fs::path> target = ResolveLinks(path);
     if (!target || target->filename().empty()) {

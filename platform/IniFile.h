@@ -3,6 +3,7 @@
 #include "platform/DecimalNumber.h"
 
 #include <optional>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,10 @@ public:
     std::string Serialize() const;
 
     // Reads a whole file. Anything but a readable regular file (missing, a
-    // folder, a FIFO, a device) gives an empty profile, without waiting.
+    // folder, a FIFO, a device) gives an empty profile, without waiting; so
+    // does a file larger than kMaxFileSize, which is then never saved over.
     static IniFile Load(const std::string& path);
+    static constexpr std::int64_t kMaxFileSize = std::int64_t{16} << 20;
     // Writes the whole file through a temporary file renamed over it. A
     // symbolic link is followed, so its target is replaced and the link stays;
     // an existing target that is not a regular file is never written over.
@@ -67,4 +70,5 @@ private:
     const Section* FindSection(const std::string& name) const;
 
     std::vector<Section> m_sections;
+    bool m_tooLarge = false;
 };

@@ -327,6 +327,21 @@ TEST_F(IniFileDisk, AFifoIsNoProfileAndIsNeverWrittenOver)
     EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
+TEST_F(IniFileDisk, AFileFarLargerThanAnyProfileIsNotReadAndNeverWrittenOver)
+{
+    const fs::path file = m_root / "calvora.ini";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << "[Settings]\nHeight=600\n";
+    }
+    fs::resize_file(file, std::uintmax_t{64} << 30);  // sparse
+    IniFile loaded = IniFile::Load(file.string());
+    EXPECT_EQ(loaded.GetInt("Settings", "Height", 0), 0);
+    loaded.SetInt("Settings", "Height", 700);
+    EXPECT_FALSE(loaded.Save(file.string()));
+    EXPECT_EQ(fs::file_size(file), std::uintmax_t{64} << 30);
+}
+
 TEST_F(IniFileDisk, SaveWritesThroughALinkToItsTargetKeepingItsMode)
 {
     const fs::path dotfiles = m_root / "dotfiles";
