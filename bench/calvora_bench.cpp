@@ -776,6 +776,25 @@ void TypeBench(benchmark::State& state, const Journaled& journal)
 void BM_Type(benchmark::State& state) { TypeBench(state, Journaled(false)); }
 void BM_TypeJournaled(benchmark::State& state) { TypeBench(state, Journaled(true)); }
 
+// The first hex digit typed into a 1 GiB file a second after it opened:
+// the journal is made, on the hash of the file taken since the load.
+void BM_FirstChangeJournaled(benchmark::State& state)
+{
+    const Journaled journal(true);
+    const std::string file = BenchFile(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        CCalvoraView* view = OpenView(file);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        state.ResumeTiming();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(view, &press);
+        state.PauseTiming();
+        CloseAll();
+        state.ResumeTiming();
+    }
+}
+
 // What Yes does with the journal of a killed program that made 100,000
 // changes (overwrites, insertions, deletions of 1 to 16 bytes at random
 // places) to a 1 GiB file: the file loaded and the changes replayed.
@@ -848,6 +867,7 @@ BENCHMARK(BM_Paint)->Arg(1024)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFull)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintFullBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstChangeJournaled)->Arg(1024)->Iterations(5)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Type)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypeJournaled)->Unit(benchmark::kMicrosecond);
 
