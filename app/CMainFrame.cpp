@@ -9,6 +9,7 @@
 #include "view/CCalvoraView.h"
 
 #include <QAbstractEventDispatcher>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -108,6 +109,8 @@ bool CMainFrame::OnCreate()
         label->setAlignment(Qt::AlignCenter);
         label->setFixedWidth(metrics.horizontalAdvance(QLatin1String(pane.widthText)) + 2 * label->frameWidth() + 6);
         m_wndStatusBar->addPermanentWidget(label);
+        label->setProperty("hiddenWhenBlank", pane.hiddenWhenBlank);
+        label->setVisible(!pane.hiddenWhenBlank);
         m_panes[pane.id] = label;
     }
 
@@ -155,10 +158,17 @@ QMenu* CMainFrame::BuildMenu(const MenuDef& def)
 {
     auto* menu = new QMenu(QString::fromLatin1(def.title), this);
     for (int id : def.items) {
-        if (id == ID_SEPARATOR)
+        if (id == ID_SEPARATOR) {
             menu->addSeparator();
-        else
+        } else if (const auto items = SubMenuItems(id); !items.empty()) {
+            const CommandInfo* info = FindCommand(id);
+            QMenu* sub = BuildMenu({info ? info->menuText : "", items});
+            if (info && *info->prompt)
+                sub->menuAction()->setStatusTip(QString::fromLatin1(info->prompt));
+            menu->addMenu(sub);
+        } else {
             menu->addAction(CommandAction(id));
+        }
         if (id == ID_FILE_MRU_FILE1)
             CommandAction(id)->setProperty("mruPlaceholder", true);
     }
@@ -184,6 +194,13 @@ void CMainFrame::UpdateMenu(QMenu* menu)
         CCmdUI ui(action->property("commandId").toInt());
         UpdateCommand(ui);
         action->setEnabled(ui.m_bEnabled);
+        if (ui.m_bRadio && !action->actionGroup()) {
+            // A menu draws the marks of an exclusive group's items as radio marks.
+            auto* group = menu->findChild<QActionGroup*>(QString(), Qt::FindDirectChildrenOnly);
+            if (!group)
+                group = new QActionGroup(menu);
+            group->addAction(action);
+        }
         action->setCheckable(ui.m_checked.has_value());
         if (ui.m_checked)
             action->setChecked(*ui.m_checked);
@@ -362,6 +379,8 @@ void CMainFrame::OnIdle()
             const QString text = ui.m_bEnabled && ui.m_text ? QString::fromStdString(*ui.m_text) : QString();
             if (label->text() != text)
                 label->setText(text);
+            if (label->property("hiddenWhenBlank").toBool())
+                label->setVisible(!text.isEmpty());
         }
     }
 

@@ -21,6 +21,12 @@ constexpr CommandInfo kCommands[] = {
     {ID_INSERT_BYTES, "ID_INSERT_BYTES", "&Insert bytes...", "Inserts a number of bytes at the current location", nullptr, nullptr},
     {ID_DELETE_BYTES, "ID_DELETE_BYTES", "&Delete bytes...", "Deletes a number of bytes at the current location", nullptr, nullptr},
     {ID_DELETE_KEY, "ID_DELETE_KEY", "", "", nullptr, nullptr},
+    {ID_LINE_MENU, "ID_LINE_MENU", "Bytes per &line", "Choose how many bytes the lines of this window hold", nullptr, nullptr},
+    {ID_LINE_FIT, "ID_LINE_FIT", "&Fit the window", "As many bytes per line as the window holds", nullptr, nullptr},
+    {ID_LINE_MULTIPLE_8, "ID_LINE_MULTIPLE_8", "Multiples of &8", "The most bytes per line the window holds, in eights", nullptr, nullptr},
+    {ID_LINE_MULTIPLE_16, "ID_LINE_MULTIPLE_16", "Multiples of 1&6", "The most bytes per line the window holds, in sixteens", nullptr, nullptr},
+    {ID_LINE_16, "ID_LINE_16", "&16", "16 bytes per line where the window holds them", nullptr, nullptr},
+    {ID_EDIT_SELECT_ALL, "ID_EDIT_SELECT_ALL", "Select &All\tCtrl+Shift+A", "Select the whole document", nullptr, nullptr},
     {ID_FILE_NEW, "ID_FILE_NEW", "&New\tCtrl+N", "Create a new document", "new", "document-new"},
     {ID_FILE_OPEN, "ID_FILE_OPEN", "&Open...\tCtrl+O", "Open an existing document", "open", "document-open"},
     {ID_FILE_CLOSE, "ID_FILE_CLOSE", "&Close", "Close the active document", nullptr, nullptr},
@@ -67,6 +73,7 @@ constexpr Accelerator kAccelerators[] = {
     {"Shift+Ins", ID_EDIT_PASTE},
     {"Ctrl+X", ID_EDIT_CUT},
     {"Ctrl+Z", ID_EDIT_UNDO},
+    {"Ctrl+Shift+A", ID_EDIT_SELECT_ALL},
 };
 
 constexpr int kToolbar[] = {
@@ -88,8 +95,10 @@ constexpr int kDocFile[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SA
                             ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, ID_SEPARATOR,
                             ID_FILE_MRU_FILE1, ID_SEPARATOR, ID_APP_EXIT};
 constexpr int kDocEdit[] = {ID_EDIT_UNDO, ID_REDO, ID_SEPARATOR, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
-                            ID_SEPARATOR, ID_FIND, ID_REPLACE, ID_SEPARATOR, ID_INSERT_BYTES, ID_DELETE_BYTES};
-constexpr int kDocView[] = {ID_JUMP, ID_SEPARATOR, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR};
+                            ID_SEPARATOR, ID_FIND, ID_REPLACE, ID_SEPARATOR, ID_INSERT_BYTES, ID_DELETE_BYTES,
+                            ID_SEPARATOR, ID_EDIT_SELECT_ALL};
+constexpr int kDocView[] = {ID_JUMP, ID_LINE_MENU, ID_SEPARATOR, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR};
+constexpr int kLineMenu[] = {ID_LINE_FIT, ID_LINE_MULTIPLE_8, ID_LINE_MULTIPLE_16, ID_LINE_16};
 constexpr int kDocOptions[] = {ID_OPTIONS, ID_FONT};
 constexpr int kDocWindow[] = {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_VERT, ID_WINDOW_TILE_HORZ,
                               ID_WINDOW_ARRANGE};
@@ -114,6 +123,7 @@ constexpr IndicatorDef kIndicators[] = {
     {ID_INDICATOR_HEXOFFSET, "BBBBBBBB"},
     {ID_INDICATOR_OFFSET, "0000000000"},
     {ID_INDICATOR_READ, "READ"},
+    {ID_INDICATOR_INSERT, "INS", true},
     {ID_INDICATOR_CAPS, "CAP"},
     {ID_INDICATOR_NUM, "NUM"},
     {ID_INDICATOR_SCRL, "SCRL"},
@@ -137,3 +147,10 @@ std::span<const int> ToolbarButtons() { return kToolbar; }
 std::span<const MenuDef> MainMenu() { return kMainMenu; }
 std::span<const MenuDef> DocumentMenu() { return kDocumentMenu; }
 std::span<const IndicatorDef> Indicators() { return kIndicators; }
+
+std::span<const int> SubMenuItems(int id)
+{
+    if (id == ID_LINE_MENU)
+        return kLineMenu;
+    return {};
+}

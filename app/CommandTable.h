@@ -19,6 +19,13 @@ constexpr int ID_REPLACE_NEXT = 32782;
 constexpr int ID_INSERT_BYTES = 32783;
 constexpr int ID_DELETE_BYTES = 32784;
 constexpr int ID_DELETE_KEY = 32785;
+// Options beyond the original menus.
+constexpr int ID_LINE_MENU = 32800;
+constexpr int ID_LINE_FIT = 32801;
+constexpr int ID_LINE_MULTIPLE_8 = 32802;
+constexpr int ID_LINE_MULTIPLE_16 = 32803;
+constexpr int ID_LINE_16 = 32804;
+constexpr int ID_EDIT_SELECT_ALL = 32805;
 constexpr int ID_FILE_NEW = 57600;
 constexpr int ID_FILE_OPEN = 57601;
 constexpr int ID_FILE_CLOSE = 57602;
@@ -50,6 +57,7 @@ constexpr int ID_INDICATOR_CAPS = 59137;
 constexpr int ID_INDICATOR_NUM = 59138;
 constexpr int ID_INDICATOR_SCRL = 59139;
 constexpr int ID_INDICATOR_OFFSET = 59140;
+constexpr int ID_INDICATOR_INSERT = 59141;
 constexpr int ID_INDICATOR_HEXOFFSET = 59142;
 constexpr int ID_INDICATOR_READ = 59143;
 
@@ -85,10 +93,13 @@ struct MenuDef {
 // The menus with no document window open, and while one is active.
 std::span<const MenuDef> MainMenu();
 std::span<const MenuDef> DocumentMenu();
+// The items of the submenu that a menu item opens; empty when it opens none.
+std::span<const int> SubMenuItems(int id);
 
 struct IndicatorDef {
     int id;
     const char* widthText;  // the pane is as wide as this text
+    bool hiddenWhenBlank = false;  // a pane beyond the original seven shows only with a text
 };
-// Panes 1 to 6; pane 0 is the message pane.
+// Panes 1 to 7; pane 0 is the message pane.
 std::span<const IndicatorDef> Indicators();

@@ -13,6 +13,8 @@ struct Setting {
     std::variant<int, const char*> def;
     // What a stored number must lie in; anything else reads as the default.
     NumberRange range{0, 0};
+    // An option beyond the original sections: a profile shows it only once chosen.
+    bool onceChosen = false;
 };
 
 constexpr NumberRange kFlag{0, 1};
@@ -22,6 +24,7 @@ constexpr NumberRange kFontWeight{0, 1000};
 constexpr NumberRange kByte{0, 255};
 // Far beyond any desktop, yet clear of the ends of 32 bits.
 constexpr NumberRange kCoordinate{-1'000'000, 1'000'000};
+constexpr NumberRange kLineRule{0, 3};
 
 // Write order; a fresh profile lists the keys this way.
 const Setting kSettings[] = {
@@ -38,6 +41,7 @@ const Setting kSettings[] = {
     {"Window", "Bottom", &WindowRect::bottom, 0, kCoordinate},
     {"Window", "Right", &WindowRect::right, 0, kCoordinate},
     {"Window", "Max", &CalvoraSettings::m_bMaximized, 0, kFlag},
+    {"Layout", "Bytes per line", &CalvoraSettings::m_nLineRule, 0, kLineRule, true},
 };
 
 } // namespace
@@ -58,11 +62,14 @@ void CalvoraSettings::ReadSettings(const IniFile& profile)
 void CalvoraSettings::WriteSettings(IniFile& profile) const
 {
     for (const Setting& s : kSettings) {
-        if (auto* str = std::get_if<std::string CalvoraSettings::*>(&s.member))
+        if (auto* str = std::get_if<std::string CalvoraSettings::*>(&s.member)) {
             profile.SetString(s.section, s.key, this->*(*str));
-        else if (auto* num = std::get_if<int CalvoraSettings::*>(&s.member))
+        } else if (auto* num = std::get_if<int CalvoraSettings::*>(&s.member)) {
+            if (s.onceChosen && this->*(*num) == std::get<int>(s.def) && !profile.Value(s.section, s.key))
+                continue;
             profile.SetInt(s.section, s.key, this->*(*num));
-        else
+        } else {
             profile.SetInt(s.section, s.key, m_rcWindow.*std::get<std::int32_t WindowRect::*>(s.member));
+        }
     }
 }

@@ -15,7 +15,8 @@ struct WindowRect {
 };
 
 // The program's settings, kept in the "Options" and "Window" sections of the
-// profile. Read once at start-up and written once at exit.
+// profile, and options beyond those in sections of their own. Read once at
+// start-up and written once at exit.
 struct CalvoraSettings {
     int m_bBackup = 1;
     std::string m_strFontName = "Fixedsys";
@@ -27,10 +28,13 @@ struct CalvoraSettings {
     int m_bWarnDelete = 1;
     WindowRect m_rcWindow;
     int m_bMaximized = 0;
+    // How new views fit bytes to their width (a LineRule of the view); "Layout" section.
+    int m_nLineRule = 0;
 
     // Every key missing from the profile, and every number that is junk or
     // out of its key's range, takes its default.
     void ReadSettings(const IniFile& profile);
-    // Writes every key, in the order of the settings table.
+    // Writes every key, in the order of the settings table; an option of a
+    // section of its own only once it is stored already or leaves its default.
     void WriteSettings(IniFile& profile) const;
 };

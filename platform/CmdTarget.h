@@ -11,11 +11,14 @@ public:
 
     void Enable(bool on = true) { m_bEnabled = on; }
     void SetCheck(bool on = true) { m_checked = on; }
+    // A check shown as one choice of a group: a radio mark.
+    void SetRadio(bool on = true) { m_checked = on, m_bRadio = true; }
     void SetText(std::string text) { m_text = std::move(text); }
 
     const int m_nID;
     bool m_bEnabled = true;
     std::optional<bool> m_checked;
+    bool m_bRadio = false;
     std::optional<std::string> m_text;
 };
 

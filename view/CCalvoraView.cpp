@@ -25,6 +25,7 @@
 bool g_bNibblePending = false;
 std::int32_t g_lNibbleOffset = 0;
 const CCalvoraView* g_pNibbleView = nullptr;
+bool g_bNibbleInserted = false;
 
 namespace {
 
@@ -43,6 +44,8 @@ const MessageEntry<CCalvoraView> kMessageMap[] = {
     OnUpdate(ID_INDICATOR_HEXOFFSET, &CCalvoraView::OnUpdateIndicatorHexOffset),
     OnUpdate(ID_INDICATOR_OFFSET, &CCalvoraView::OnUpdateIndicatorOffset),
     OnUpdate(ID_INDICATOR_READ, &CCalvoraView::OnUpdateIndicatorRead),
+    OnUpdate(ID_INDICATOR_INSERT, &CCalvoraView::OnUpdateIndicatorInsert),
+    OnCommandRange(ID_LINE_FIT, ID_LINE_16, &CCalvoraView::OnLineRule, &CCalvoraView::OnUpdateLineRule),
     OnCommand(ID_FIND, &CCalvoraView::OnFind),
     OnCommand(ID_REPLACE, &CCalvoraView::OnReplace, &CCalvoraView::OnUpdateReplace),
     OnCommand(ID_FIND_NEXT, &CCalvoraView::OnFindNext),
@@ -68,6 +71,8 @@ CCalvoraView::CCalvoraView(CCalvoraDoc* doc, QWidget* parent) : QWidget(parent),
     // Dead keys and compose sequences arrive as the input method's commit text.
     setAttribute(Qt::WA_InputMethodEnabled);
     m_pDocument->AddView(this);
+    if (const CCalvoraApp* app = AfxGetApp(); app && app->m_nLineRule >= 0 && app->m_nLineRule <= 3)
+        m_lineRule = static_cast<LineRule>(app->m_nLineRule);
     connect(&m_caretTimer, &QTimer::timeout, this, [this] {
         m_caretBlinkOn = !m_caretBlinkOn;
         UpdateCaretRect();
@@ -147,7 +152,7 @@ void CCalvoraView::RecalcLayout()
     m_nCharWidth = metrics.charWidth;
     m_nAscent = metrics.ascent;
     m_bExactAdvance = metrics.exactAdvance;
-    m_nBytesPerLine = BytesPerLineFor(m_nClientWidth, m_nCharWidth);
+    m_nBytesPerLine = BytesPerLineFor(m_nClientWidth, m_nCharWidth, m_lineRule);
     // A thumb as long as the page is of the file, where the scale allows it.
     if (m_pScrollBar)
         m_pScrollBar->setPageStep(std::max(1, Layout().PageBytes() / m_nScrollScale));
@@ -256,7 +261,9 @@ void CCalvoraView::OnDraw(QPainter& painter)
 
     if (CaretShown() && m_caretBlinkOn) {
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter.fillRect(QRect(m_caretPos, QSize(m_nCharWidth, m_nLineHeight)), Qt::white);
+        // A thin bar between cells in insert mode, the cell's block in overwrite.
+        const int caretWidth = m_bInsertMode ? std::min(2, m_nCharWidth) : m_nCharWidth;
+        painter.fillRect(QRect(m_caretPos, QSize(caretWidth, m_nLineHeight)), Qt::white);
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
     PlaceCaret();
@@ -337,7 +344,7 @@ void CCalvoraView::PlaceCaret()
 {
     if (!m_bHasCaret)
         return;
-    if (const auto cell = CaretCellFor(Layout(), m_lCaret, m_bAsciiColumn)) {
+    if (const auto cell = CaretCellFor(Layout(), m_lCaret, m_bAsciiColumn, CaretBeforeByte())) {
         m_bCaretHidden = false;
         SetCaretPos(QPoint(cell->x, cell->y));
         ShowCaret();
@@ -346,6 +353,12 @@ void CCalvoraView::PlaceCaret()
     // Even when already hidden: a focus shows it again before it is placed.
     HideCaret();
     m_bCaretHidden = true;
+}
+
+bool CCalvoraView::CaretBeforeByte() const
+{
+    return m_bInsertMode &&
+           !(g_bNibblePending && g_bNibbleInserted && g_pNibbleView == this && g_lNibbleOffset == m_lCaret);
 }
 
 void CCalvoraView::MoveCaretTo(std::int32_t lOffset)
@@ -487,6 +500,11 @@ void CCalvoraView::OnKeyDown(int key, bool shift, bool ctrl)
             update();
         m_lAnchor = -1;
     }
+    // Insert alone: Shift+Insert and Ctrl+Insert are the clipboard's.
+    if (key == Qt::Key_Insert && !shift && !ctrl) {
+        ToggleInsertMode();
+        return;
+    }
     if (m_nBytesPerLine == 0)
         return;
     if (!Layout().InView(m_lCaret)) {
@@ -622,6 +640,11 @@ void CCalvoraView::OnChar(unsigned int nChar)
     DropNibbleOfOtherDocument(m_pDocument);
     if (g_bNibblePending && m_lCaret != g_lNibbleOffset)
         g_bNibblePending = false;
+    // In insert mode only the low digit of a byte just inserted overwrites.
+    if (m_bInsertMode && (m_bAsciiColumn || !(g_bNibblePending && g_bNibbleInserted))) {
+        TypeInserting(nChar);
+        return;
+    }
     if (m_nBytesPerLine == 0 || !m_pDocument->m_hData || m_pDocument->m_lSize == 0)
         return;
     if (!Layout().InView(m_lCaret)) {
@@ -652,22 +675,27 @@ void CCalvoraView::OnChar(unsigned int nChar)
             // Both digits of a byte are one change while the first digit's
             // record is this view's last and nothing changed the bytes since;
             // otherwise the second digit is a change of its own.
+            // A byte that typing inserted is one insertion with both its digits.
             UNDOREC* first = g_bNibblePending && g_pNibbleView == this && m_nUndo > 0
                                  ? &m_undo[static_cast<std::size_t>(m_nUndo - 1)]
                                  : nullptr;
-            if (first && first->kind == UNDO_BYTE && first->offset == m_lCaret &&
-                first->after == m_pDocument->Content().current)
+            const bool firstKind = first && (g_bNibbleInserted ? first->kind == UNDO_INSERT && first->length == 1
+                                                                : first->kind == UNDO_BYTE);
+            if (firstKind && first->offset == m_lCaret && first->after == m_pDocument->Content().current)
                 first->after = m_pDocument->Content().Changed();
             else
                 RecordUndoByte(v);
-            byte = static_cast<std::uint8_t>((v * 16 + d) & 0xFF);
+            const bool lowHalf = g_bNibblePending && g_bNibbleInserted;
+            byte = static_cast<std::uint8_t>(lowHalf ? (v & 0xF0) | d : (v * 16 + d) & 0xFF);
             m_pDocument->JournalOverwrite(m_lCaret, 1);
             if (!g_bNibblePending) {
                 g_lNibbleOffset = m_lCaret;
                 g_bNibblePending = true;
+                g_bNibbleInserted = false;
                 g_pNibbleView = this;
             } else {
-                if (m_lCaret < lastByte) {
+                // In insert mode the caret goes on to the byte it stood on before.
+                if (m_lCaret < lastByte || m_bInsertMode) {
                     ++m_lCaret;
                     if (m_lCaret > Layout().LastShown())
                         OnVScroll(ScrollCode::LineDown, 0);

@@ -2,6 +2,7 @@
 
 #include "doc/UndoHistory.h"
 #include "platform/CmdTarget.h"
+#include "view/HexLayout.h"
 #include "view/ScrollMath.h"
 
 #include <QFont>
@@ -24,7 +25,6 @@ struct CPrintInfo;
 class QScrollBar;
 struct BYTEPATTERN;
 struct ByteRange;
-struct HexLayout;
 
 // Test seam: Replace all goes one match at a time, the outcome that the
 // one-pass path must have.
@@ -35,6 +35,9 @@ extern bool g_bReplaceAllStepwise;
 extern bool g_bNibblePending;
 extern std::int32_t g_lNibbleOffset;
 extern const CCalvoraView* g_pNibbleView;
+// The pending digit began a byte that typing inserted: it is the byte's high
+// half, and the next digit fills in the low half.
+extern bool g_bNibbleInserted;
 
 // Shows one document as hex dump lines, with a caret, a selection and typing.
 class CCalvoraView : public QWidget, public CCmdTarget {
@@ -81,6 +84,10 @@ public:
     void OnUpdateIndicatorHexOffset(CCmdUI* ui);
     void OnUpdateIndicatorOffset(CCmdUI* ui);
     void OnUpdateIndicatorRead(CCmdUI* ui);
+    void OnUpdateIndicatorInsert(CCmdUI* ui);
+    // Bytes per line: the view's rule, which also becomes the default of new views.
+    void OnLineRule(int id);
+    void OnUpdateLineRule(CCmdUI* ui);
     void OnFind();
     void OnReplace();
     void OnUpdateReplace(CCmdUI* ui);
@@ -130,6 +137,13 @@ public:
     void OnDeleteBytes();
     // Delete key, Insert bytes and Delete bytes: enabled unless read-only.
     void OnUpdateEditable(CCmdUI* ui);
+    // Anchor on the first byte, caret one past the last: every byte selected.
+    void OnEditSelectAll();
+    void OnUpdateEditSelectAll(CCmdUI* ui);
+    // The Insert key: typing inserts before the caret instead of overwriting.
+    // Switching on asks first while the insertion warning is set; a read-only
+    // document stays in overwrite.
+    void ToggleInsertMode();
     void OnFilePrint();
     void OnFilePrintPreview();
     bool OnPreparePrinting(CPrintInfo& info);
@@ -148,6 +162,10 @@ public:
     int m_nLineHeight = 0;
     int m_nCharWidth = 0;
     int m_nBytesPerLine = 0;
+    // How the bytes per line follow the width; Fit is the plain rule.
+    LineRule m_lineRule = LineRule::Fit;
+    // Typing inserts bytes rather than overwriting them.
+    bool m_bInsertMode = false;
     std::int32_t m_lAnchor = -1;
     // Where Shift pressed alone began the selection, until another key or a click; else -1.
     std::int32_t m_lShiftAlone = -1;
@@ -194,6 +212,11 @@ private:
     void InvalidateBand(int top, int bottom);
     // Each character of text through OnChar, those outside the code page dropped.
     void TypeText(const QString& text);
+    // Typing in insert mode: a new byte before the caret, holding the
+    // character, or a hex digit as its high half.
+    void TypeInserting(unsigned int nChar);
+    // The caret stands before its byte: insert mode, unless the byte awaits its low digit.
+    bool CaretBeforeByte() const;
     void OnDragTick();
 
     // Search and replace.

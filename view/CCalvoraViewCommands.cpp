@@ -1,9 +1,11 @@
-// The view's status panes and the commands that open a dialog: Jump and Font.
+// The view's status panes, the commands that open a dialog (Jump and Font)
+// and the bytes-per-line choice.
 
 #include "view/CCalvoraView.h"
 
 #include "app/CCalvoraApp.h"
 #include "app/CMainFrame.h"
+#include "app/CommandTable.h"
 #include "dialogs/CJumpDlg.h"
 #include "doc/CCalvoraDoc.h"
 #include "platform/FontChooser.h"
@@ -33,6 +35,12 @@ void CCalvoraView::OnUpdateIndicatorOffset(CCmdUI* ui)
 void CCalvoraView::OnUpdateIndicatorRead(CCmdUI* ui)
 {
     ui->SetText(m_pDocument->m_bReadOnly ? "READ" : "");
+    ui->Enable();
+}
+
+void CCalvoraView::OnUpdateIndicatorInsert(CCmdUI* ui)
+{
+    ui->SetText(m_bInsertMode ? "INS" : "");
     ui->Enable();
 }
 
@@ -79,3 +87,17 @@ void CCalvoraView::OnFont()
         CreateSolidCaret();
     update();
 }
+
+void CCalvoraView::OnLineRule(int id)
+{
+    const auto rule = static_cast<LineRule>(id - ID_LINE_FIT);
+    // Windows opened from now on take it too, as the settings keep it.
+    AfxGetApp()->m_nLineRule = static_cast<int>(rule);
+    if (rule == m_lineRule)
+        return;
+    m_lineRule = rule;
+    OnSize();
+    update();
+}
+
+void CCalvoraView::OnUpdateLineRule(CCmdUI* ui) { ui->SetRadio(ui->m_nID - ID_LINE_FIT == static_cast<int>(m_lineRule)); }

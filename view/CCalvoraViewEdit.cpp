@@ -5,6 +5,7 @@
 #include "app/CCalvoraApp.h"
 #include "app/CommandTable.h"
 #include "app/LengthWarning.h"
+#include "codec/HexDigitValue.h"
 #include "dialogs/CountDialogs.h"
 #include "doc/CCalvoraDoc.h"
 #include "doc/ClipboardData.h"
@@ -29,6 +30,7 @@ const MessageEntry<CCalvoraView> kEditMessageMap[] = {
     OnCommand(ID_DELETE_KEY, &CCalvoraView::OnDeleteKey, &CCalvoraView::OnUpdateEditable),
     OnCommand(ID_INSERT_BYTES, &CCalvoraView::OnInsertBytes, &CCalvoraView::OnUpdateEditable),
     OnCommand(ID_DELETE_BYTES, &CCalvoraView::OnDeleteBytes, &CCalvoraView::OnUpdateEditable),
+    OnCommand(ID_EDIT_SELECT_ALL, &CCalvoraView::OnEditSelectAll, &CCalvoraView::OnUpdateEditSelectAll),
 };
 
 constexpr int IDS_WARN_INSERT = 4;
@@ -386,3 +388,65 @@ void CCalvoraView::OnDeleteBytes()
 }
 
 void CCalvoraView::OnUpdateEditable(CCmdUI* ui) { ui->Enable(!m_pDocument->m_bReadOnly); }
+
+void CCalvoraView::OnEditSelectAll()
+{
+    const std::int32_t size = m_pDocument->m_lSize;
+    if (size <= 0)
+        return;
+    // The anchor before the caret selects up to the caret: the caret goes one past the last byte.
+    m_lAnchor = 0;
+    m_lShiftAlone = -1;
+    MoveCaretTo(size);
+    update();
+    PlaceCaret();
+}
+
+void CCalvoraView::OnUpdateEditSelectAll(CCmdUI* ui) { ui->Enable(m_pDocument->m_lSize > 0); }
+
+void CCalvoraView::ToggleInsertMode()
+{
+    // One question when the mode goes on, rather than one at every key.
+    if (!m_bInsertMode && (m_pDocument->m_bReadOnly || !ConfirmLengthChange(IDS_WARN_INSERT)))
+        return;
+    m_bInsertMode = !m_bInsertMode;
+    // A digit half typed under the other mode stays as it stands.
+    if (g_pNibbleView == this)
+        g_bNibblePending = false;
+    UpdateCaretRect();
+    PlaceCaret();
+}
+
+void CCalvoraView::TypeInserting(unsigned int nChar)
+{
+    const int d = m_bAsciiColumn ? 0 : HexDigitValue(nChar);
+    if (d == -1 || m_nBytesPerLine == 0)
+        return;
+    if (!Layout().InView(m_lCaret)) {
+        MoveCaretTo(m_lCaret);
+        PlaceCaret();
+    }
+    const std::int32_t size = m_pDocument->m_lSize;
+    if (!SizeFits(size, 1)) {
+        ReportTooLarge();
+        return;
+    }
+    // A caret one past the last byte appends.
+    const std::int32_t at = std::clamp(m_lCaret, 0, size);
+    const auto value = static_cast<std::uint8_t>(m_bAsciiColumn ? nChar & 0xFF : d << 4);
+    m_lCaret = at;
+    if (!InsertData(at, 1, value, true))
+        return;
+    if (m_bAsciiColumn) {
+        // The caret stays on the byte it stood on, now one place on.
+        ++m_lCaret;
+        if (m_lCaret > Layout().LastShown())
+            OnVScroll(ScrollCode::LineDown, 0);
+    } else {
+        g_lNibbleOffset = at;
+        g_bNibblePending = true;
+        g_bNibbleInserted = true;
+        g_pNibbleView = this;
+    }
+    PlaceCaret();
+}

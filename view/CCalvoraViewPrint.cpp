@@ -51,7 +51,7 @@ void CCalvoraView::OnBeginPrinting(QPainter& painter, CPrintInfo& info)
     // The printer's own font and resolution; the window's font plays no part.
     const LineMetrics m = LineMetricsFor(painter.font(), info.m_pPrinter);
     const PrintGeometry g = PrintGeometryFor(info.m_rectDraw.width(), info.m_rectDraw.height(), m.lineHeight,
-                                             m.charWidth, m_lDataSize);
+                                             m.charWidth, m_lDataSize, m_lineRule);
     m_nPrintLines = g.lines;
     m_nPrintBytesPerLine = g.bytesPerLine;
     m_lPrintPageBytes = g.pageBytes;

@@ -45,7 +45,19 @@ std::int32_t HexLayout::PageBytes() const
     return SaturateToInt32(std::int64_t{WholeLines()} * bytesPerLine);
 }
 
-std::optional<CaretCell> CaretCellFor(const HexLayout& layout, std::int32_t caret, bool asciiColumn)
+int BytesPerLineFor(int clientWidth, int charWidth, LineRule rule)
+{
+    const int fits = BytesPerLineFor(clientWidth, charWidth);
+    switch (rule) {
+    case LineRule::Multiple8: return fits >= 8 ? fits / 8 * 8 : fits;
+    case LineRule::Multiple16: return fits >= 16 ? fits / 16 * 16 : fits;
+    case LineRule::Sixteen: return std::min(fits, 16);
+    case LineRule::Fit: break;
+    }
+    return fits;
+}
+
+std::optional<CaretCell> CaretCellFor(const HexLayout& layout, std::int32_t caret, bool asciiColumn, bool byteStart)
 {
     const int b = layout.bytesPerLine;
     if (caret < layout.top || b <= 0)
@@ -57,7 +69,7 @@ std::optional<CaretCell> CaretCellFor(const HexLayout& layout, std::int32_t care
     // A row starting exactly at the bottom edge still counts as shown.
     if (y > layout.clientHeight)
         return std::nullopt;
-    const std::int64_t cell = asciiColumn ? 3 * std::int64_t{b} + 12 + i : 3 * i + 11;
+    const std::int64_t cell = asciiColumn ? 3 * std::int64_t{b} + 12 + i : 3 * i + (byteStart ? 10 : 11);
     return CaretCell{SaturateToInt32(cell * layout.charWidth), static_cast<int>(y)};
 }
 

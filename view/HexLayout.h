@@ -10,6 +10,12 @@
 // n = width / charWidth - 12, then n / 4 when n > 0, else 0. 0 when charWidth <= 0.
 int BytesPerLineFor(int clientWidth, int charWidth);
 
+// How a view's bytes per line follow its width. Fit is the rule above; the
+// others lower what fits to a multiple of 8 or 16, or to 16, and fall back to
+// Fit when fewer than that fit, so a line never passes the width.
+enum class LineRule : int { Fit = 0, Multiple8 = 1, Multiple16 = 2, Sixteen = 3 };
+int BytesPerLineFor(int clientWidth, int charWidth, LineRule rule);
+
 struct HexLayout {
     std::int32_t top = 0;      // first offset of the top line
     int bytesPerLine = 0;
@@ -29,14 +35,17 @@ struct HexLayout {
 };
 
 // Where the caret's block is drawn: the low digit of the byte in the hex
-// column (cell 11 + 3i), the byte's cell in the character column.
+// column (cell 11 + 3i), the byte's cell in the character column. With
+// byteStart the hex column gives the byte's first digit (cell 10 + 3i): where
+// an insertion goes in.
 struct CaretCell {
     int x = 0;
     int y = 0;
 };
 // nullopt when the caret lies before the top, bytes per line is 0, or the row's
 // y is greater than the client height.
-std::optional<CaretCell> CaretCellFor(const HexLayout& layout, std::int32_t caret, bool asciiColumn);
+std::optional<CaretCell> CaretCellFor(const HexLayout& layout, std::int32_t caret, bool asciiColumn,
+                                      bool byteStart = false);
 
 // The y of the shown line that holds offset and that line's first offset;
 // nullopt when no shown line holds it (rows walked while y < clientHeight).

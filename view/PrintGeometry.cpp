@@ -1,14 +1,13 @@
 #include "view/PrintGeometry.h"
 
-#include "view/HexLayout.h"
-
 #include <algorithm>
 #include <limits>
 
-PrintGeometry PrintGeometryFor(int width, int height, int lineHeight, int charWidth, std::int32_t dataSize)
+PrintGeometry PrintGeometryFor(int width, int height, int lineHeight, int charWidth, std::int32_t dataSize,
+                               LineRule rule)
 {
     PrintGeometry g;
-    g.bytesPerLine = BytesPerLineFor(width, charWidth);
+    g.bytesPerLine = BytesPerLineFor(width, charWidth, rule);
     g.lines = lineHeight > 0 ? height / lineHeight - 4 : 0;
     if (g.lines <= 0 || g.bytesPerLine <= 0)
         return g;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "view/HexLayout.h"
+
 #include <cstdint>
 
 // How the dump is laid out on paper. y grows downwards from the top of the
@@ -7,14 +9,15 @@
 
 struct PrintGeometry {
     int lines = 0;              // data lines per page: height / lineHeight - 4
-    int bytesPerLine = 0;       // the screen's rule for the printable width
+    int bytesPerLine = 0;       // the screen's rule for the printable width, with the view's line rule
     std::int32_t pageBytes = 0; // lines * bytesPerLine, 0 when either is 0 or less
     // The last page: dataSize / pageBytes + 1, kept to 16 bits as page numbers
     // are. A page that holds no bytes gives 1 (a page of header and footer only).
     int lastPage = 1;
 };
 
-PrintGeometry PrintGeometryFor(int width, int height, int lineHeight, int charWidth, std::int32_t dataSize);
+PrintGeometry PrintGeometryFor(int width, int height, int lineHeight, int charWidth, std::int32_t dataSize,
+                               LineRule rule = LineRule::Fit);
 
 // Where the parts of a page stand. Every page uses the full page's places, so
 // the footer does not move up on a short last page.

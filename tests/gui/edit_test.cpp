@@ -589,4 +589,150 @@ TEST_F(Edit, ReadOnlyDocumentEnablesOnlyCopy)
     EXPECT_EQ(Bytes(), QByteArray("abcdef"));
 }
 
+// ---- insert typing (the Insert key) and Select All
+
+TEST_F(Edit, InsertModeTypingInsertsInBothColumnsOneUndoStepPerByte)
+{
+    CCalvoraView* view = Open(QByteArray("\x00\x11\x22", 3));
+    Settings(false, false);
+    QTest::keyClick(view, Qt::Key_Insert);
+    ASSERT_TRUE(view->m_bInsertMode);
+    Type(view, "4");
+    EXPECT_EQ(Bytes(), QByteArray("\x40\x00\x11\x22", 4)) << "a first digit is the new byte's high half";
+    EXPECT_EQ(view->m_lCaret, 0);
+    Type(view, "1");
+    EXPECT_EQ(Bytes(), QByteArray("\x41\x00\x11\x22", 4));
+    EXPECT_EQ(view->m_lCaret, 1) << "on the byte it stood on";
+    Type(view, "42");
+    QTest::keyClick(view, Qt::Key_Tab);
+    Type(view, "Z");
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(Bytes(), QByteArray("\x41\x42Z\r\x00\x11\x22", 7)) << "characters, control ones too";
+    EXPECT_EQ(view->m_lCaret, 4);
+    EXPECT_EQ(view->m_nUndo, 4) << "one insertion per byte";
+    EXPECT_TRUE(m_doc->IsModified());
+
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(Run(ID_EDIT_UNDO));
+    EXPECT_EQ(Bytes(), QByteArray("\x00\x11\x22", 3));
+    EXPECT_FALSE(m_doc->IsModified());
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(Run(ID_REDO));
+    EXPECT_EQ(Bytes(), QByteArray("\x41\x42Z\r\x00\x11\x22", 7)) << "redo puts back the whole bytes";
+
+    // A digit left alone stays the high half; the next one at another place starts a byte of its own.
+    QTest::keyClick(view, Qt::Key_Tab);
+    view->MoveCaretTo(6);
+    Type(view, "7");
+    QTest::keyClick(view, Qt::Key_Right);
+    Type(view, "8");
+    EXPECT_EQ(Bytes().right(3), QByteArray("\x70\x80\x22", 3));
+    QTest::keyClick(view, Qt::Key_Insert);
+    EXPECT_FALSE(view->m_bInsertMode);
+    Type(view, "9");
+    EXPECT_EQ(Bytes().right(3), QByteArray("\x70\x09\x22", 3)) << "overwrite again: the pending digit is dropped";
+    EXPECT_EQ(Bytes().size(), 9);
+}
+
+TEST_F(Edit, InsertModeTypesIntoANewDocumentInOrder)
+{
+    Start();
+    ASSERT_TRUE(Run(ID_FILE_NEW));
+    m_doc = m_app->Documents().at(0);
+    CCalvoraView* view = ActiveView();
+    Settings(false, false);
+    Focus(view);
+    QTest::keyClick(view, Qt::Key_Insert);
+    Type(view, "4142");
+    EXPECT_EQ(Bytes(), QByteArray("AB")) << "a caret past the last byte appends";
+    EXPECT_EQ(view->m_lCaret, 2);
+}
+
+TEST_F(Edit, InsertionsShowInASecondViewWhoseModeStaysItsOwn)
+{
+    CCalvoraView* view = Open("abcdefgh");
+    Settings(false, false);
+    CCalvoraView* other = NewWindow();
+    other->MoveCaretTo(7);
+    Focus(view);
+    QTest::keyClick(view, Qt::Key_Insert);
+    Pump();
+    EXPECT_EQ(m_app->m_pMainWnd->PaneText(ID_INDICATOR_INSERT), "INS");
+    Type(view, "30");
+    EXPECT_EQ(other->m_lDataSize, 9);
+    Focus(other);
+    EXPECT_EQ(m_app->m_pMainWnd->PaneText(ID_INDICATOR_INSERT), "") << "the pane follows the active view";
+    Type(other, "31");
+    EXPECT_EQ(Bytes(), QByteArray("0abcdef1h")) << "the other view overwrites";
+    EXPECT_EQ(view->m_lDataSize, 9);
+}
+
+TEST_F(Edit, InsertModeAsksOnceWhenSwitchedOnAndNeverForReadOnly)
+{
+    CCalvoraView* view = Open("abcd");
+    Settings(true, true);
+    QTest::keyClick(view, Qt::Key_Insert);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(m_boxes[0].text.startsWith("Inserting bytes into a binary file"));
+    EXPECT_FALSE(view->m_bInsertMode) << "answered No";
+    m_answers = {MbResult::Yes};
+    QTest::keyClick(view, Qt::Key_Insert);
+    ASSERT_TRUE(view->m_bInsertMode);
+    Type(view, "4142");
+    QTest::keyClick(view, Qt::Key_Insert);
+    EXPECT_EQ(m_boxes.size(), 2u) << "no question at each key, nor switching off";
+    EXPECT_EQ(Bytes(), QByteArray("ABabcd"));
+
+    m_boxes.clear();
+    m_doc->m_bReadOnly = true;
+    m_answers = {MbResult::Yes};
+    QTest::keyClick(view, Qt::Key_Insert);
+    EXPECT_FALSE(view->m_bInsertMode);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(Edit, InsertTypingPastTheLargestSizeIsRefusedAsPasteIs)
+{
+    CCalvoraView* view = Open("abc");
+    Settings(false, false);
+    const std::int32_t largest = MaxDocumentSize();
+    SetMaxDocumentSize(4);
+    QTest::keyClick(view, Qt::Key_Insert);
+    Type(view, "415");
+    QTest::keyClick(view, Qt::Key_Tab);
+    Type(view, "x");
+    SetMaxDocumentSize(largest);
+    EXPECT_EQ(Bytes(), QByteArray("Aabc")) << "the low digit fills the byte in, no growth";
+    EXPECT_EQ(view->m_nUndo, 1);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_TRUE(m_boxes[0].text.startsWith("The file cannot grow past 4 bytes")) << m_boxes[0].text.toStdString();
+}
+
+TEST_F(Edit, SelectAllTakesTheLastByteThatADragToTheEndLeavesOut)
+{
+    CCalvoraView* view = Open(QByteArray("0123456789abcdefghijklmnopqrstu"));
+    Focus(view);
+    // From the first byte to far past the last one.
+    QTest::mousePress(view, Qt::LeftButton, {}, QPoint(11 * view->m_nCharWidth, 1));
+    QTest::mouseMove(view, QPoint(view->width() - 1, 5 * view->m_nLineHeight));
+    QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->width() - 1, 5 * view->m_nLineHeight));
+    EXPECT_EQ(view->m_lCaret, 30);
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Clip().mid(4), QByteArray("0123456789abcdefghijklmnopqrst"));
+
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view->m_lAnchor, 0);
+    EXPECT_EQ(view->m_lCaret, 31) << "at the end, past the last byte";
+    QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(Clip().mid(4), Bytes()) << "every byte";
+    EXPECT_EQ(Clip().left(4), QByteArray("\x1f\0\0\0", 4));
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(Bytes().size(), 31) << "Ctrl+A stays Redo, with nothing to redo";
+
+    Settings(false, false);
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_TRUE(Bytes().isEmpty());
+    EXPECT_FALSE(Enabled(ID_EDIT_SELECT_ALL)) << "nothing to select";
+}
+
 } // namespace

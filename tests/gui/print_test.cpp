@@ -118,6 +118,23 @@ TEST_F(Print, PagesHoldThePathTheLinesAndThePageNumber)
     EXPECT_TRUE(lines.back() == "- 1 -") << lines.back().toStdString();
 }
 
+TEST_F(Print, TheWindowsBytesPerLineChoiceAppliesToThePage)
+{
+    Start({MakeFile("grid.bin", QByteArray(100, 'q'))});
+    PrintToPdfNext(Path("fit.pdf"));
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT));
+    const int fits = ActiveView()->m_nPrintBytesPerLine;
+    ASSERT_GT(fits, 16) << "the page must hold more than 16";
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_LINE_16));
+    PrintToPdfNext(Path("sixteen.pdf"));
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT));
+    EXPECT_EQ(ActiveView()->m_nPrintBytesPerLine, 16);
+    const QStringList pages = PdfPages(Path("sixteen.pdf"));
+    ASSERT_EQ(pages.size(), 1);
+    EXPECT_TRUE(pages[0].contains("00000010 ")) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains("00000060 ")) << "the last line";
+}
+
 TEST_F(Print, TwoPagesWorthOfBytesPrintThreePagesTheLastEmpty)
 {
     const std::int32_t pageBytes = PageBytes();

@@ -5,6 +5,7 @@
 #include "app/CMainFrame.h"
 #include "app/CommandTable.h"
 #include "doc/CCalvoraDoc.h"
+#include "platform/IniFile.h"
 #include "view/CCalvoraView.h"
 #include "view/HexLayout.h"
 #include "view/HexLine.h"
@@ -75,6 +76,46 @@ TEST_F(View, BytesPerLineFollowTheWidthAndResizeKeepsTheTopLine)
     SizeView(view, 20, 20);
     EXPECT_EQ(view->m_nBytesPerLine, BytesPerLineFor(view->width(), view->m_nCharWidth));
     EXPECT_EQ(view->m_lTop, 200) << "line 10 stays on top";
+}
+
+// The choice is each window's, like its font, and the default of windows opened later.
+TEST_F(View, BytesPerLineChoiceIsTheWindowsOwnAndKeptForNewWindows)
+{
+    CCalvoraView* view = Open(Counting(4000), 23, 20);
+    auto radio = [this](int id) {
+        CCmdUI ui(id);
+        m_app->m_pMainWnd->UpdateCommand(ui);
+        return ui.m_bRadio && ui.m_checked.value_or(false);
+    };
+    EXPECT_TRUE(radio(ID_LINE_FIT));
+    view->MoveCaretTo(100);
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_LINE_MULTIPLE_16));
+    EXPECT_EQ(view->m_nBytesPerLine, 16);
+    EXPECT_TRUE(radio(ID_LINE_MULTIPLE_16));
+    EXPECT_FALSE(radio(ID_LINE_FIT));
+    EXPECT_EQ(view->m_lCaret, 100);
+    QTest::mouseClick(view, Qt::LeftButton, {}, CellPoint(view, 10, 1));
+    EXPECT_EQ(view->m_lCaret, 16) << "the second line starts at 10h";
+    SizeView(view, 40, 20);
+    EXPECT_EQ(view->m_nBytesPerLine, 32) << "a wider window keeps a multiple of 16";
+    SizeView(view, 12, 20);
+    EXPECT_EQ(view->m_nBytesPerLine, 12) << "fewer than 16 fit: the plain rule";
+    SizeView(view, 23, 20);
+
+    m_app->m_pMainWnd->ExecuteCommand(ID_WINDOW_NEW);
+    Pump();
+    CCalvoraView* other = ActiveView();
+    ASSERT_NE(other, view);
+    EXPECT_EQ(other->m_lineRule, LineRule::Multiple16) << "a new window takes the last choice";
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_LINE_MULTIPLE_8));
+    EXPECT_EQ(view->m_lineRule, LineRule::Multiple16) << "the first window keeps its own";
+    EXPECT_EQ(view->m_nBytesPerLine, 16);
+
+    Exit();
+    const IniFile profile = IniFile::Load(CCalvoraApp::ProfilePath().toStdString());
+    EXPECT_EQ(profile.Value("Layout", "Bytes per line"), "1");
+    Start({Path("data.bin")}, QByteArray::fromStdString(profile.Serialize()));
+    EXPECT_EQ(ActiveView()->m_lineRule, LineRule::Multiple8);
 }
 
 TEST_F(View, PaintsTheSelectionAndCopesWithANarrowWindow)

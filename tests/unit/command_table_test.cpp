@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -26,7 +28,9 @@ TEST(CommandTable, MenusToolbarAndKeysOnlySendListedCommands)
 {
     for (auto menus : {MainMenu(), DocumentMenu()}) {
         for (const MenuDef& menu : menus) {
-            for (int id : menu.items) {
+            std::vector<int> items(menu.items.begin(), menu.items.end());
+            for (std::size_t i = 0; i < items.size(); ++i) {
+                const int id = items[i];
                 if (id == ID_SEPARATOR)
                     continue;
                 const CommandInfo* info = FindCommand(id);
@@ -37,6 +41,8 @@ TEST(CommandTable, MenusToolbarAndKeysOnlySendListedCommands)
                 if (const auto tab = text.find('\t'); tab != std::string::npos) {
                     EXPECT_TRUE(HasAccelerator(id, text.substr(tab + 1))) << info->name;
                 }
+                const auto sub = SubMenuItems(id);
+                items.insert(items.end(), sub.begin(), sub.end());
             }
         }
     }
@@ -54,6 +60,19 @@ TEST(CommandTable, MenusToolbarAndKeysOnlySendListedCommands)
     for (const Accelerator& acc : Accelerators())
         EXPECT_NE(FindCommand(acc.id), nullptr) << acc.keys;
     EXPECT_EQ(FindCommand(ID_FILE_MRU_FILE1 + 3), FindCommand(ID_FILE_MRU_FILE1));
+}
+
+TEST(CommandTable, SelectAllAndBytesPerLineLeaveTheOriginalKeysAndItemsAsTheyWere)
+{
+    EXPECT_TRUE(HasAccelerator(ID_REDO, "Ctrl+A"));
+    EXPECT_TRUE(HasAccelerator(ID_EDIT_SELECT_ALL, "Ctrl+Shift+A"));
+    for (const Accelerator& acc : Accelerators())
+        EXPECT_STRNE(acc.keys, "Ins") << "Insert alone belongs to the view";
+    const auto edit = DocumentMenu()[1].items;
+    EXPECT_EQ(edit.back(), ID_EDIT_SELECT_ALL);
+    const auto view = DocumentMenu()[2].items;
+    const auto toolbar = std::find(view.begin(), view.end(), ID_VIEW_TOOLBAR);
+    EXPECT_LT(std::find(view.begin(), view.end(), ID_LINE_MENU), toolbar) << "before Toolbar";
 }
 
 } // namespace

@@ -46,6 +46,59 @@ TEST(HexLayoutBytesPerLine, FollowsWidthInCells)
         EXPECT_EQ(BytesPerLineFor(c.width, c.charWidth), c.expected) << c.name;
 }
 
+// Widths given as the bytes the plain rule fits, for three cell widths.
+TEST(HexLayoutBytesPerLine, EachLineRuleAtSeveralWidthsAndFonts)
+{
+    struct Case {
+        int fits;  // what the plain rule gives
+        int fit, multiple8, multiple16, sixteen;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0},
+        {5, 5, 5, 5, 5},          // fewer than 8: the plain rule for all
+        {8, 8, 8, 8, 8},
+        {12, 12, 8, 12, 12},      // fewer than 16
+        {15, 15, 8, 15, 15},
+        {16, 16, 16, 16, 16},
+        {23, 23, 16, 16, 16},     // the default window
+        {31, 31, 24, 16, 16},
+        {32, 32, 32, 32, 16},
+        {47, 47, 40, 32, 16},
+        {100, 100, 96, 96, 16},
+    };
+    for (const int charWidth : {7, 8, 13}) {
+        for (const Case& c : cases) {
+            // The widest window that fits c.fits bytes, a cell short of one more.
+            const int width = (12 + 4 * c.fits + 4) * charWidth - 1;
+            ASSERT_EQ(BytesPerLineFor(width, charWidth), c.fits) << charWidth << " " << c.fits;
+            const struct {
+                LineRule rule;
+                int expected;
+            } rules[] = {{LineRule::Fit, c.fit},
+                         {LineRule::Multiple8, c.multiple8},
+                         {LineRule::Multiple16, c.multiple16},
+                         {LineRule::Sixteen, c.sixteen}};
+            for (const auto& r : rules)
+                EXPECT_EQ(BytesPerLineFor(width, charWidth, r.rule), r.expected)
+                    << "cell " << charWidth << ", " << c.fits << " fit, rule " << static_cast<int>(r.rule);
+        }
+    }
+}
+
+// At any width a line holds no more than fits, so it never passes the window.
+TEST(HexLayoutBytesPerLine, NoRuleMakesALineWiderThanTheWindow)
+{
+    for (const LineRule rule : {LineRule::Fit, LineRule::Multiple8, LineRule::Multiple16, LineRule::Sixteen}) {
+        for (int width = -10; width < 3000; width += 3) {
+            const int b = BytesPerLineFor(width, 9, rule);
+            EXPECT_LE(b, BytesPerLineFor(width, 9)) << width;
+            if (b > 0) {
+                EXPECT_LE((12 + 4 * b) * 9, width) << width;
+            }
+        }
+    }
+}
+
 TEST(HexLayoutShownRange, CountsOnePartialLine)
 {
     HexLayout layout = TenRows();
@@ -110,6 +163,13 @@ TEST(HexLayoutCaretCell, LowDigitOrCharacterOfTheByte)
     HexLayout noBytes = TenRows();
     noBytes.bytesPerLine = 0;
     EXPECT_FALSE(CaretCellFor(noBytes, 16, false).has_value());
+}
+
+TEST(HexLayoutCaretCell, InsertionPointIsTheFirstDigitOrTheCharacter)
+{
+    EXPECT_EQ(CaretCellFor(TenRows(), 16 + 16 + 3, false, true)->x, 8 * (10 + 9)) << "hex, fourth byte";
+    EXPECT_EQ(CaretCellFor(TenRows(), 16 + 16 + 3, false, true)->y, 12) << "hex, fourth byte";
+    EXPECT_EQ(CaretCellFor(TenRows(), 16 + 3, true, true)->x, 8 * (60 + 3)) << "character column";
 }
 
 TEST(HexLayoutLineY, ShownLinesOnly)

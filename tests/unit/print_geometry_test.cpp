@@ -24,6 +24,23 @@ TEST(PrintGeometry, PageOfHundredLinesAndEightyCells)
     EXPECT_EQ(rows.footerY, 99 * kLh);
 }
 
+TEST(PrintGeometry, TheWindowsLineRuleAppliesToThePageWidth)
+{
+    // 80 cells fit 17 bytes; 60 cells fit 12, fewer than 16.
+    const int wide = 80 * kCw;
+    const int narrow = 60 * kCw;
+    const int height = 14 * kLh;
+    EXPECT_EQ(PrintGeometryFor(wide, height, kLh, kCw, 1000, LineRule::Fit).bytesPerLine, 17);
+    const PrintGeometry g = PrintGeometryFor(wide, height, kLh, kCw, 1000, LineRule::Multiple16);
+    EXPECT_EQ(g.bytesPerLine, 16);
+    EXPECT_EQ(g.pageBytes, 10 * 16);
+    EXPECT_EQ(g.lastPage, 1000 / 160 + 1);
+    EXPECT_EQ(PageSpanFor(g, 2, 1000).start, 160);
+    EXPECT_EQ(PrintGeometryFor(narrow, height, kLh, kCw, 1000, LineRule::Multiple8).bytesPerLine, 8);
+    EXPECT_EQ(PrintGeometryFor(narrow, height, kLh, kCw, 1000, LineRule::Sixteen).bytesPerLine, 12)
+        << "fewer than 16 fit: the plain rule";
+}
+
 TEST(PrintGeometry, PageCountAndTheSpanOfEachPage)
 {
     struct Case {

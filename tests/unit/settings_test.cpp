@@ -50,6 +50,7 @@ TEST(ReadSettings, EveryNumberTakesItsDefaultForExtremesAndJunk)
         {"Window", "Bottom", [](const CalvoraSettings& s) { return s.m_rcWindow.bottom; }, 0, 630},
         {"Window", "Right", [](const CalvoraSettings& s) { return s.m_rcWindow.right; }, 0, 840},
         {"Window", "Max", [](const CalvoraSettings& s) { return s.m_bMaximized; }, 0, 1},
+        {"Layout", "Bytes per line", [](const CalvoraSettings& s) { return s.m_nLineRule; }, 0, 2},
     };
     for (const Key& k : keys) {
         const std::string usable = std::to_string(k.usable);
@@ -59,6 +60,35 @@ TEST(ReadSettings, EveryNumberTakesItsDefaultForExtremesAndJunk)
             settings.ReadSettings(IniFile::Parse("[" + std::string(k.section) + "]\n" + k.key + "=" + text + "\n"));
             EXPECT_EQ(k.get(settings), text == usable ? k.usable : k.def) << k.key << "=" << text;
         }
+    }
+}
+
+TEST(WriteSettings, TheLayoutSectionAppearsOnlyOnceTheUserChose)
+{
+    struct Case {
+        const char* name;
+        const char* stored;
+        int rule;
+        bool written;
+    };
+    const Case cases[] = {
+        {"a fresh profile and the default", "", 0, false},
+        {"a fresh profile and a choice", "", 2, true},
+        {"back to the default after a choice", "[Layout]\nBytes per line=3\n", 0, true},
+    };
+    for (const Case& c : cases) {
+        IniFile profile = IniFile::Parse(c.stored);
+        CalvoraSettings settings;
+        settings.m_nLineRule = c.rule;
+        settings.WriteSettings(profile);
+        const auto value = profile.Value("Layout", "Bytes per line");
+        EXPECT_EQ(value.has_value(), c.written) << c.name;
+        if (value) {
+            EXPECT_EQ(*value, std::to_string(c.rule)) << c.name;
+        }
+        CalvoraSettings back;
+        back.ReadSettings(profile);
+        EXPECT_EQ(back.m_nLineRule, c.rule) << c.name;
     }
 }
 
