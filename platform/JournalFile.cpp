@@ -3,10 +3,8 @@
 #include "platform/FileWrites.h"
 
 #include <cerrno>
-#include <ctime>
 #include <utility>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -68,37 +66,14 @@ FolderStatus MakePrivateFolder(const std::string& path)
 
 std::vector<std::string> FilesEndingWith(const std::string& folder, const std::string& suffix)
 {
-    std::vector<std::string> names;
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        struct stat st {};
-        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0
-            && ::lstat((folder + "/" + name).c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            names.push_back(name);
-    }
-    ::closedir(dir);
-    return names;
+    return RegularFilesIn(folder, [&suffix](std::string_view name) {
+        return name.size() > suffix.size() && name.ends_with(suffix);
+    });
 }
 
 void RemoveStaleTemporaries(const std::string& folder)
 {
-    // A minute: a live writer may not hold its lock yet, or any more, just
-    // before it renames the file.
-    const std::time_t old = std::time(nullptr) - 60;
-    for (const std::string& name : FilesEndingWith(folder, ".new")) {
-        const std::string path = folder + "/" + name;
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_mtime < old
-            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            ::unlink(path.c_str());
-        ::close(fd);
-    }
+    RemoveStaleTemporaries(folder, [](std::string_view name) { return name.size() > 4 && name.ends_with(".new"); });
 }
 
 bool WritePrivateFile(const std::string& path, std::span<const std::uint8_t> bytes)

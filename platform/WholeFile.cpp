@@ -5,18 +5,53 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 int g_failures = 0;
+bool g_bareFileSystem = false;
+
+// The calls a file system without owners or preallocation refuses, through
+// the test seam.
+int Fallocate(int fd, off_t size)
+{
+    if (g_bareFileSystem) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
+    return fallocate(fd, 0, 0, size);
+}
+
+int Fchown(int fd, uid_t uid, gid_t gid)
+{
+    if (g_bareFileSystem) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return fchown(fd, uid, gid);
+}
+
+int Fchmod(int fd, mode_t mode)
+{
+    if (g_bareFileSystem) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return fchmod(fd, mode);
+}
 
 FileStamp StampFrom(const struct stat& st)
 {
@@ -93,17 +128,26 @@ bool CopyAll(int from, int to)
     }
 }
 
+constexpr std::string_view kTempPrefix = ".cv";
+constexpr std::string_view kTempChars = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kTempRandom = 10;
+
+bool IsTemporaryName(std::string_view name)
+{
+    return name.size() == kTempPrefix.size() + kTempRandom && name.starts_with(kTempPrefix)
+           && name.find_first_not_of(kTempChars, kTempPrefix.size()) == std::string_view::npos;
+}
+
 // Calls make(name) on fresh names in folder until one is free, and returns
 // that name; empty, with errno set, when none could be had. A short name
 // whatever the target's, so a name near the limit still fits.
 template <class Make>
 std::string OnFreshName(const std::string& folder, Make make)
 {
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = folder + "/.cv";
-        for (int i = 0; i < 10; ++i)
-            name += kChars[QRandomGenerator::global()->bounded(36)];
+        std::string name = folder + "/" + std::string(kTempPrefix);
+        for (std::size_t i = 0; i < kTempRandom; ++i)
+            name += kTempChars[QRandomGenerator::global()->bounded(static_cast<int>(kTempChars.size()))];
         if (make(name))
             return name;
         if (errno != EEXIST)
@@ -113,11 +157,92 @@ std::string OnFreshName(const std::string& folder, Make make)
     return {};
 }
 
+// A new private temporary of ours, locked so that no other instance takes
+// it for one a dead save left; a file system without locks keeps only the
+// minute's grace.
+int CreateTemporary(const std::string& name, mode_t mode)
+{
+    const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0)
+        flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
+
+// Whether running the file gives more than its user's rights: a set-id bit
+// or file capabilities. Unknown counts as yes.
+bool RunsPrivileged(const std::string& path, unsigned mode)
+{
+    if (mode & (S_ISUID | S_ISGID))
+        return true;
+    return getxattr(path.c_str(), "security.capability", nullptr, 0) >= 0 || (errno != ENODATA && errno != ENOTSUP);
+}
+
+// Zeros where the file has holes before `end`: they read the same, and
+// take their room now.
+bool FillHoles(int fd, off_t end)
+{
+    std::vector<std::uint8_t> zeros;
+    for (off_t at = 0; at < end;) {
+        const off_t hole = lseek(fd, at, SEEK_HOLE);
+        if (hole < 0 || hole >= end)
+            return hole >= 0 || errno == EINVAL;  // EINVAL: holes unknown there, none made by us
+        off_t data = lseek(fd, hole, SEEK_DATA);
+        if (data < 0 && errno != ENXIO)
+            return false;
+        data = data < 0 ? end : std::min(data, end);
+        for (off_t from = hole; from < data;) {
+            const std::size_t size = static_cast<std::size_t>(std::min<off_t>(data - from, off_t{1} << 20));
+            zeros.resize(std::max(zeros.size(), size));
+            if (!WriteAll(fd, zeros.data(), size, from))
+                return false;
+            from += static_cast<off_t>(size);
+        }
+        at = data;
+    }
+    return true;
+}
+
+// Takes the room for `bytes` in the file written in place before any old
+// byte is overwritten, so that a full disk fails while the file is whole.
+// Gives how many leading bytes are left to write, or nullopt with errno
+// set and the file as it was.
+std::optional<std::size_t> ReserveRoom(int fd, std::span<const std::uint8_t> bytes)
+{
+    const off_t size = static_cast<off_t>(bytes.size());
+    if (size == 0 || Fallocate(fd, size) == 0)
+        return bytes.size();
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        return std::nullopt;
+    // No fallocate here (ext4 without extents, ext3, FAT, many FUSE file
+    // systems). glibc's emulation reads every block, which fails on a file
+    // opened write-only, and rewrites zero bytes that another writer may be
+    // changing; instead the new bytes past the old end are written first
+    // and the old holes filled, all flushed, since some file systems learn
+    // of a full disk only then.
+    struct stat st {};
+    if (fstat(fd, &st) != 0)
+        return std::nullopt;
+    const off_t oldSize = st.st_size;
+    if (FillHoles(fd, std::min(oldSize, size))
+        && (size <= oldSize
+            || WriteAll(fd, bytes.data() + oldSize, static_cast<std::size_t>(size - oldSize), oldSize))
+        && fdatasync(fd) == 0)
+        return static_cast<std::size_t>(std::min(oldSize, size));
+    const int code = errno;
+    // Every old byte is still there; only what was added goes.
+    while (ftruncate(fd, oldSize) != 0 && errno == EINTR) {
+    }
+    errno = code;
+    return std::nullopt;
+}
+
 QString NotRegularText() { return QStringLiteral("It is not a regular file."); }
 
 } // namespace
 
 void FailNextWholeFileWrites(int count) { g_failures = count; }
+
+void SimulateBareFileSystem(bool on) { g_bareFileSystem = on; }
 
 QString FileErrorText(int error)
 {
@@ -175,6 +300,9 @@ void WholeFileWriter::Discard()
     if (!m_temp.empty())
         unlink(m_temp.c_str());
     m_temp.clear();
+    if (m_held >= 0)
+        close(m_held);
+    m_held = -1;
 }
 
 bool WholeFileWriter::Fail(QString* error, int code)
@@ -197,6 +325,16 @@ bool WholeFileWriter::OpenInPlace(QString* error)
     return m_fd >= 0 || Fail(error, errno);
 }
 
+bool WholeFileWriter::GiveOldOwner(int fd) const
+{
+    if (Fchown(fd, m_old->uid, m_old->gid) == 0)
+        return true;
+    // A file system without owners (FAT) refuses, but shows every file with
+    // the same owner and group: then there is nothing to keep.
+    struct stat st {};
+    return fstat(fd, &st) == 0 && st.st_uid == m_old->uid && st.st_gid == m_old->gid;
+}
+
 bool WholeFileWriter::Begin(const QString& path, const Options& options, QString* error)
 {
     Discard();
@@ -204,6 +342,7 @@ bool WholeFileWriter::Begin(const QString& path, const Options& options, QString
     m_backup = QFile::encodeName(options.backupPath).toStdString();
     m_backupOutcome = Backup::NotReached;
     m_old.reset();
+    RemoveStaleTemporaries(FolderOf(m_target), IsTemporaryName);
 
     struct stat old {};
     if (stat(m_target.c_str(), &old) == 0) {
@@ -220,7 +359,7 @@ bool WholeFileWriter::Begin(const QString& path, const Options& options, QString
 
     // Private until it is complete; the final bits are set at commit.
     m_temp = OnFreshName(FolderOf(m_target), [this](const std::string& name) {
-        m_fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, m_old ? 0600 : 0666);
+        m_fd = CreateTemporary(name, m_old ? 0600 : 0666);
         return m_fd >= 0;
     });
     if (m_temp.empty())
@@ -228,7 +367,7 @@ bool WholeFileWriter::Begin(const QString& path, const Options& options, QString
     // A saver who cannot give the new file the old owner and group (a member
     // of the file's group saving another user's file) writes the old file in
     // place rather than take it over.
-    if (m_old && fchown(m_fd, m_old->uid, m_old->gid) != 0 && !options.replaceOnly) {
+    if (m_old && !GiveOldOwner(m_fd) && !options.replaceOnly) {
         Discard();
         return OpenInPlace(error);
     }
@@ -244,7 +383,7 @@ std::string WholeFileWriter::CopyOldFileInto(const std::string& folder) const
         return {};
     int to = -1;
     std::string copy = OnFreshName(folder, [&to](const std::string& name) {
-        to = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        to = CreateTemporary(name, 0600);
         return to >= 0;
     });
     bool ok = !copy.empty() && CopyAll(from, to);
@@ -252,14 +391,17 @@ std::string WholeFileWriter::CopyOldFileInto(const std::string& folder) const
     if (ok) {
         // The old owner and group where the saver may give them. Read access
         // of a group the copy does not belong to is dropped, and no set-id bit
-        // carries over, so the copy is never easier to read than the file.
-        if (fchown(to, m_old->uid, m_old->gid) != 0)
-            (void)fchown(to, static_cast<uid_t>(-1), m_old->gid);
-        struct stat got {};
+        // carries over, so the copy is never easier to read or more privileged
+        // to run than the file.
+        const bool oldGroup = GiveOldOwner(to) || Fchown(to, static_cast<uid_t>(-1), m_old->gid) == 0;
         mode_t mode = m_old->mode & 0777;
-        if (fstat(to, &got) != 0 || got.st_gid != m_old->gid)
+        if (!oldGroup)
             mode &= ~static_cast<mode_t>(070);
-        ok = fchmod(to, mode) == 0 && fsync(to) == 0;
+        // A file system that keeps no modes refuses; what it shows must then
+        // allow no more than the mode asked for.
+        struct stat got {};
+        ok = (Fchmod(to, mode) == 0 || (fstat(to, &got) == 0 && (got.st_mode & 07777 & ~mode) == 0))
+             && fsync(to) == 0;
     }
     if (to >= 0 && close(to) != 0)
         ok = false;
@@ -270,24 +412,36 @@ std::string WholeFileWriter::CopyOldFileInto(const std::string& folder) const
 
 bool WholeFileWriter::KeepOldFile()
 {
-    const bool inPlace = m_temp.empty();
-    if (!inPlace && NamesOldFile(m_backup))
-        return false;  // the backup name is the file being replaced
+    // A backup name that leads to the file itself (a link of it, or its own
+    // name on a file system that ignores case) would replace the file.
+    if (NamesOldFile(m_backup))
+        return false;
     // The old file comes in under a fresh name and is renamed over the backup
     // name, so nothing there is followed or written through. Where the new
-    // file is renamed over the old one, the old file itself becomes the backup.
+    // file is renamed over the old one, the old file itself becomes the
+    // backup, unless running it gives more than its user's rights: a copy
+    // carries neither set-id bits nor capabilities.
     const std::string folder = FolderOf(m_backup);
     std::string kept;
-    if (!inPlace)
+    int hold = -1;
+    if (!m_temp.empty() && !RunsPrivileged(m_target, m_old->mode)) {
+        // Locked while it has a temporary's name, so that no other instance
+        // takes that name for one a dead save left.
+        hold = open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (hold >= 0)
+            flock(hold, LOCK_SH | LOCK_NB);
         kept = OnFreshName(folder, [this](const std::string& name) {
             return link(m_target.c_str(), name.c_str()) == 0;
         });
+    }
     if (kept.empty())
         kept = CopyOldFileInto(folder);
-    if (kept.empty())
-        return false;
-    if (rename(kept.c_str(), m_backup.c_str()) != 0) {
-        unlink(kept.c_str());
+    const bool placed = !kept.empty() && rename(kept.c_str(), m_backup.c_str()) == 0;
+    if (hold >= 0)
+        close(hold);
+    if (!placed) {
+        if (!kept.empty())
+            unlink(kept.c_str());
         return false;
     }
     SyncFolder(m_backup);
@@ -309,23 +463,29 @@ bool WholeFileWriter::Commit(std::span<const std::uint8_t> bytes, QString* error
         if (!m_backup.empty())
             m_backupOutcome = !m_old || KeepOldFile() ? Backup::Made : Backup::Failed;
     };
+    std::size_t toWrite = bytes.size();
     if (inPlace) {
         // The old bytes are copied away before any of them is overwritten.
         backUp();
-        // Reserve the whole new size first: a full disk fails before any old byte is overwritten.
-        if (!bytes.empty())
-            if (const int rc = posix_fallocate(m_fd, 0, static_cast<off_t>(bytes.size())); rc != 0)
-                return Fail(error, rc);
+        const auto left = ReserveRoom(m_fd, bytes);
+        if (!left)
+            return Fail(error, errno);
+        toWrite = *left;
     }
-    if (!WriteFrom(m_fd, bytes))
+    if (!WriteFrom(m_fd, bytes.first(toWrite)))
         return Fail(error, errno);
     if (inPlace && ftruncate(m_fd, static_cast<off_t>(bytes.size())) != 0)
         return Fail(error, errno);
     // Set last: the owner was given at Begin, and writing clears set-id bits.
+    // A file system that keeps no modes refuses, and shows its own.
     if (!inPlace && m_old)
-        fchmod(m_fd, m_old->mode);
+        Fchmod(m_fd, m_old->mode);
     if (fsync(m_fd) != 0)
         return Fail(error, errno);
+    // The temporary stays locked, through a duplicate, until it has the
+    // file's name: making the backup may take long.
+    if (!inPlace)
+        m_held = dup(m_fd);
     const int fd = m_fd;
     m_fd = -1;
     if (close(fd) != 0)
@@ -336,11 +496,12 @@ bool WholeFileWriter::Commit(std::span<const std::uint8_t> bytes, QString* error
             const int code = errno;
             // The old file keeps its name; a second link to it would make the
             // next save write it in place, through the backup.
-            if (m_old && NamesOldFile(m_backup))
+            if (m_backupOutcome == Backup::Made && m_old && NamesOldFile(m_backup))
                 unlink(m_backup.c_str());
             return Fail(error, code);
         }
         m_temp.clear();
+        Discard();  // lets go of the lock
         SyncFolder(m_target);
     }
     return true;

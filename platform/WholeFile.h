@@ -24,7 +24,8 @@ QString FileErrorText(int error);
 // Writes a whole file so that a failure at any point leaves the old file whole.
 // Begin creates the target's temporary file, or opens the file itself for
 // writing in place when the new file could not keep its links or its owner and
-// group; nothing on disk changes before it succeeds. A target that exists and
+// group; nothing on disk changes before it succeeds but the removal of the
+// temporaries that killed saves left in that folder. A target that exists and
 // is not a regular file (a device, a FIFO, a folder) is refused. Commit writes,
 // flushes and puts the file in place. A writer that is not committed removes
 // its temporary file.
@@ -32,7 +33,8 @@ class WholeFileWriter {
 public:
     struct Options {
         // Where the file as it stood on disk goes at commit, replacing whatever
-        // holds that name (a link is replaced, never followed); empty for none.
+        // holds that name (a link is replaced, never followed), with no set-id
+        // bit and no capabilities; empty for none.
         QString backupPath;
         // Always put the new file in place by rename, even where that cannot
         // keep the old file's other links or its owner: for a writer that
@@ -69,6 +71,8 @@ private:
     bool Fail(QString* error, int code);
     bool NamesOldFile(const std::string& name) const;
     bool OpenInPlace(QString* error);
+    // Gives fd the old file's owner and group; true also where it has them already.
+    bool GiveOldOwner(int fd) const;
     bool KeepOldFile();
     std::string CopyOldFileInto(const std::string& folder) const;
     void Discard();
@@ -79,8 +83,13 @@ private:
     std::optional<OldFile> m_old;
     Backup m_backupOutcome = Backup::NotReached;
     int m_fd = -1;
+    int m_held = -1;  // keeps the temporary locked after m_fd is closed
 };
 
 // Test seam: the next `count` commits fail as a full disk would: half-way
 // through a temporary file, before any byte of a file written in place.
 void FailNextWholeFileWrites(int count);
+
+// Test seam: while on, fallocate answers EOPNOTSUPP and fchown and fchmod
+// answer ENOSYS, as on a FAT file system through FUSE.
+void SimulateBareFileSystem(bool on);

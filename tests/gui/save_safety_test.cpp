@@ -1,8 +1,9 @@
-#include "GuiTestSupport.h"
+#include "SaveSafety.h"
 
 #include "app/CMainFrame.h"
 #include "app/CommandTable.h"
 #include "doc/CCalvoraDoc.h"
+#include "platform/WholeFile.h"
 #include "view/CCalvoraView.h"
 
 #include <QBuffer>
@@ -11,60 +12,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <cstring>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
-
-namespace {
-
-struct stat LStat(const QString& path)
-{
-    struct stat st {};
-    lstat(QFile::encodeName(path).constData(), &st);
-    return st;
-}
-
-} // namespace
-
-class SaveSafety : public AppTest {
-protected:
-    // Opens name (made with bytes unless it exists) and changes its first byte to 0x11.
-    bool OpenAndChange(const QString& name, const QByteArray& bytes = "abcd")
-    {
-        const QString path = QFileInfo::exists(Path(name)) ? Path(name) : MakeFile(name, bytes);
-        if (!m_app)
-            Start();
-        m_doc = m_app->OpenDocumentFile(path);
-        if (!m_doc)
-            return false;
-        ActiveView()->OnChar('1');
-        ActiveView()->OnChar('1');
-        return m_doc->IsModified();
-    }
-    // The same, then Save.
-    bool OpenChangeAndSave(const QString& name, const QByteArray& bytes = "abcd")
-    {
-        return OpenAndChange(name, bytes) && m_app->m_pMainWnd->ExecuteCommand(ID_FILE_SAVE)
-               && !m_doc->IsModified();
-    }
-    QStringList FolderEntries(const QString& folder = {}) const
-    {
-        return QDir(Path(folder)).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                            QDir::Name);
-    }
-    void SaveAs(const QString& path)
-    {
-        m_nextDialog = [path](QDialog& dialog) {
-            static_cast<QFileDialog&>(dialog).selectFile(path);
-            return static_cast<int>(QDialog::Accepted);
-        };
-        m_app->m_pMainWnd->ExecuteCommand(ID_FILE_SAVE_AS);
-    }
-
-    CCalvoraDoc* m_doc = nullptr;
-};
 
 TEST_F(SaveSafety, BackupReplacesAPlantedLinkAndIsNoMoreReadableThanTheFile)
 {
@@ -364,4 +318,62 @@ TEST_F(SaveSafety, LoadTakesExactlyTheBytesThereAre)
     CCalvoraDoc* proc = m_app->OpenDocumentFile("/proc/self/status");
     ASSERT_NE(proc, nullptr);
     EXPECT_GT(proc->m_lSize, 0);
+}
+
+// Editing a set-id or capable program must not leave its old version
+// runnable with those rights: the backup is a plain copy's equal, whether
+// it is the old file renamed or a copy made before writing in place.
+TEST_F(SaveSafety, BackupIsNeverMorePrivilegedToRunThanACopy)
+{
+    const bool root = geteuid() == 0;
+    // A capability set of version 2 granting CAP_NET_RAW, effective.
+    const std::uint8_t capability[20] = {0x01, 0, 0, 0x02, 0, 0x20};
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool linked;
+        bool capable;
+    };
+    for (const Case& c : {Case{"setgid.bin", 02755, false, false}, Case{"setgid-linked.bin", 02755, true, false},
+                          Case{"setuid.bin", 04755, false, false}, Case{"setuid-linked.bin", 04755, true, false},
+                          Case{"capable.bin", 0755, false, true}}) {
+        const QString path = MakeFile(c.name, "abcd");
+        const QByteArray name = QFile::encodeName(path);
+        if (c.capable && !root)
+            continue;  // only root gives capabilities
+        if (c.linked) {
+            ASSERT_EQ(link(name.constData(), (name + ".link").constData()), 0);
+        }
+        ASSERT_EQ(chmod(name.constData(), c.mode), 0);
+        if (c.capable && setxattr(name.constData(), "security.capability", capability, sizeof capability, 0) != 0) {
+            ADD_FAILURE() << "cannot give " << c.name << " a capability: " << std::strerror(errno);
+            continue;
+        }
+        ASSERT_TRUE(OpenChangeAndSave(c.name)) << c.name;
+        const QString backup = Path(QString(c.name).section('.', 0, 0).toUpper() + ".BAK");
+        EXPECT_EQ(ReadFile(backup), QByteArray("abcd")) << c.name;
+        EXPECT_EQ(LStat(backup).st_mode & 07777, 0755u) << c.name;
+        EXPECT_EQ(LStat(backup).st_nlink, 1u) << c.name;
+        EXPECT_LT(getxattr(QFile::encodeName(backup).constData(), "security.capability", nullptr, 0), 0) << c.name;
+        if (!c.linked) {
+            EXPECT_EQ(LStat(path).st_mode & 07777, c.mode) << c.name << " keeps its own bits";
+        }
+    }
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// A backup name that is another name of the file itself (here a second
+// link; on a file system that ignores case, the file's own name) must not
+// replace it: the file is written, and there is no backup.
+TEST_F(SaveSafety, BackupNameThatLeadsToTheFileItselfLeavesTheFileWhole)
+{
+    const QString path = MakeFile("linked.bin", "abcd");
+    ASSERT_EQ(link(QFile::encodeName(path).constData(), QFile::encodeName(Path("LINKED.BAK")).constData()), 0);
+    ASSERT_TRUE(OpenChangeAndSave("linked.bin"));
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].text, QString("Cannot create backup file!"));
+    EXPECT_EQ(ReadFile(path), QByteArray("\x11" "bcd"));
+    EXPECT_EQ(ReadFile(Path("LINKED.BAK")), QByteArray("\x11" "bcd"));
+    EXPECT_EQ(LStat(path).st_nlink, 2u);
+    EXPECT_TRUE(Temporaries().isEmpty());
 }
