@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view's status panes and the commands that open a dialog: Jump and Font.
 
 #include "view/CCalvoraView.h"

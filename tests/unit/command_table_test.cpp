@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandTable.h"
 
 #include <gtest/gtest.h>
@@ -34,8 +35,9 @@ TEST(CommandTable, MenusToolbarAndKeysOnlySendListedCommands)
                 const std::string text = info->menuText;
                 EXPECT_FALSE(text.empty()) << info->name;
                 // The key a menu item names must really send it.
-                if (const auto tab = text.find('\t'); tab != std::string::npos)
+                if (const auto tab = text.find('\t'); tab != std::string::npos) {
                     EXPECT_TRUE(HasAccelerator(id, text.substr(tab + 1))) << info->name;
+                }
             }
         }
     }
