@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CCalvoraApp.h"
 
 #include "app/CAboutDlg.h"
@@ -33,7 +34,6 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cassert>
@@ -63,25 +63,6 @@ QString ExecutableBaseName()
     return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
 }
 
-// True when the installed menu entry that desktops read first, the one in
-// $XDG_DATA_DIRS under the program's id, starts this very executable.
-bool InstalledEntryStartsThis()
-{
-    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    if (dirs.isEmpty())
-        dirs = QStringLiteral("/usr/local/share/:/usr/share/");
-    for (const QString& dir : dirs.split(u':', Qt::SkipEmptyParts)) {
-        QFile file(dir + QStringLiteral("/applications/" CALVORA_APP_ID ".desktop"));
-        if (!QDir::isAbsolutePath(dir) || !QFileInfo(file).isFile() || !file.open(QIODevice::ReadOnly))
-            continue;
-        const QString program = QString::fromStdString(ExecProgram(file.read(1 << 16).toStdString()));
-        const QString path = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
-        return !path.isEmpty() && QFileInfo(path).canonicalFilePath()
-            == QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
-    }
-    return false;
-}
-
 QString CanonicalPath(const QString& path)
 {
     const QString canonical = QFileInfo(path).canonicalFilePath();
@@ -97,7 +78,7 @@ std::vector<ScreenRect> ScreenAreas()
     std::vector<ScreenRect> areas;
     for (const QScreen* screen : screens) {
         const QRect r = screen->availableGeometry();
-        areas.push_back({r.x(), r.y(), r.width(), r.height()});
+        areas.push_back(DeviceSafeArea({r.x(), r.y(), r.width(), r.height()}, screen->devicePixelRatio()));
     }
     return areas;
 }
@@ -109,7 +90,8 @@ CommandLinePlan PlanOf(const QStringList& arguments)
     std::vector<std::string> tokens;
     for (const QString& arg : arguments)
         tokens.push_back(arg.toStdString());
-    return PlanCommandLine(tokens);
+    return PlanCommandLine(tokens,
+                           [](const std::string& token) { return QFileInfo::exists(QString::fromStdString(token)); });
 }
 
 } // namespace
@@ -165,7 +147,9 @@ void CCalvoraApp::SetDefaultFontDesc(const FontDesc& desc)
 
 QString CCalvoraApp::DdeService() { return ExecutableBaseName().toUpper(); }
 
-bool CCalvoraApp::InitInstance(const QStringList& arguments)
+bool CCalvoraApp::InitInstance(const QStringList& arguments) { return InitInstance(PlanOf(arguments)); }
+
+bool CCalvoraApp::InitInstance(const CommandLinePlan& plan)
 {
     const IniFile profile = IniFile::Load(ProfilePath().toStdString());
     LoadRecentFiles(profile);
@@ -189,13 +173,17 @@ bool CCalvoraApp::InitInstance(const QStringList& arguments)
     m_ddeServer->Listen(DdeService(), QStringLiteral("system"));
 
     const ScreenRect defaultSize{0, 0, 1024, 720};
+    // The least the window's own layout lets it shrink to.
+    const QSize least = m_pMainWnd->minimumSizeHint().expandedTo(m_pMainWnd->minimumSize());
+    const std::vector<ScreenRect> areas = ScreenAreas();
+    const ScreenRect placed = PlaceWindow(m_rcWindow, areas, defaultSize, {0, 0, least.width(), least.height()});
     if (m_rcWindow.IsEmpty()) {
-        m_pMainWnd->resize(defaultSize.width, defaultSize.height);
+        // The system's default place; the border comes on top of this size,
+        // so the frame is fitted once it has one.
+        const ScreenRect& primary = areas.front();
+        m_pMainWnd->resize(placed.width, placed.height);
+        m_pMainWnd->m_pendingPlacement = {true, QRect(primary.x, primary.y, primary.width, primary.height), true};
     } else {
-        // The least the window's own layout lets it shrink to.
-        const QSize least = m_pMainWnd->minimumSizeHint().expandedTo(m_pMainWnd->minimumSize());
-        const ScreenRect placed =
-            PlaceWindow(m_rcWindow, ScreenAreas(), defaultSize, {0, 0, least.width(), least.height()});
         const QRect frame(placed.x, placed.y, placed.width, placed.height);
         m_pMainWnd->move(frame.topLeft());
         m_pMainWnd->resize(frame.size());
@@ -203,7 +191,6 @@ bool CCalvoraApp::InitInstance(const QStringList& arguments)
     }
     ShowMainWindow();
 
-    const CommandLinePlan plan = PlanOf(arguments);
     if (!plan.printMode)
         RecoverDocuments();
     ProcessCommandLine(plan);
@@ -275,9 +262,8 @@ void CCalvoraApp::RegisterFileType()
     QSaveFile file(folder + "/hexfile.desktop");
     if (!file.open(QIODevice::WriteOnly))
         return;
-    // Hidden beside the installed entry, so the menu lists the program once.
     file.write(QByteArray::fromStdString(
-        HexFileDesktopEntry(QCoreApplication::applicationFilePath().toStdString(), InstalledEntryStartsThis())));
+        HexFileDesktopEntry(QCoreApplication::applicationFilePath().toStdString(), CALVORA_APP_ID)));
     file.commit();
 }
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "app/Settings.h"
@@ -31,6 +32,8 @@ public:
 
     // arguments: the command line after the program name, as given.
     bool InitInstance(const QStringList& arguments);
+    // The command line already planned; only its files and print switch count.
+    bool InitInstance(const struct CommandLinePlan& plan);
     int ExitInstance();
 
     bool OnCmdMsg(int id, CCmdUI* ui) override;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CMainFrame.h"
 
 #include "app/CCalvoraApp.h"
@@ -519,7 +520,18 @@ void CMainFrame::FitPendingPlacement()
     if (dw <= 0 && dh <= 0)
         return;
     m_pendingPlacement.active = false;
-    resize(m_pendingPlacement.frame.width() - dw, m_pendingPlacement.frame.height() - dh);
+    const QRect area = m_pendingPlacement.frame;
+    if (!m_pendingPlacement.fitOnly) {
+        resize(area.width() - dw, area.height() - dh);
+        return;
+    }
+    const QSize size = frame.size().boundedTo(area.size());
+    if (size != frame.size())
+        resize(size.width() - dw, size.height() - dh);
+    const QPoint corner(std::clamp(frame.x(), area.left(), area.left() + area.width() - size.width()),
+                        std::clamp(frame.y(), area.top(), area.top() + area.height() - size.height()));
+    if (corner != frame.topLeft())
+        move(corner);
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "platform/CmdTarget.h"
@@ -98,9 +99,13 @@ private:
     bool m_bInIdle = false;
 
 public:
-    // Applied once the window system has given the frame its border.
+    // Applied once the window system has given the frame its border: the
+    // stored frame rectangle's size, or for a first placement (`fitOnly`)
+    // the size as it is, cut so that the frame fits in `frame`, the screen's
+    // area, and moved into it.
     struct PendingPlacement {
         bool active = false;
         QRect frame;
+        bool fitOnly = false;
     } m_pendingPlacement;
 };

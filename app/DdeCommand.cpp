@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "DdeCommand.h"
 
 std::optional<DdeCommand> ParseDdeCommand(std::string_view command)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <string>
@@ -10,13 +11,8 @@
 std::string QuoteExecArgument(const std::string& arg);
 
 // The text of the file-type entry "hexfile.desktop" for the executable at the
-// given absolute path: the application name, the open and print commands and
-// the DDE values, with no MIME type. A hidden entry keeps out of the menu (an
-// installed entry for the same executable is there already) yet still opens
-// and prints files.
-std::string HexFileDesktopEntry(const std::string& executablePath, bool hidden);
-
-// The program that a desktop entry's Exec key starts: its first argument with
-// the string escapes and the quoting undone. Empty when the [Desktop Entry]
-// group has no Exec key.
-std::string ExecProgram(const std::string& entryText);
+// given absolute path: the application name, the icon's theme name, the open
+// and print commands and the DDE values, with no MIME type. It registers the
+// commands, not a menu item, so it never shows in menus; once the executable
+// is gone launchers ignore it.
+std::string HexFileDesktopEntry(const std::string& executablePath, const std::string& icon);

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Placement.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -51,4 +53,22 @@ ScreenRect PlaceWindow(const WindowRect& stored, std::span<const ScreenRect> scr
         y = std::clamp<std::int64_t>(y, target->y, std::int64_t{target->y} + target->height - height);
     }
     return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height)};
+}
+
+ScreenRect DeviceSafeArea(const ScreenRect& logical, double scale)
+{
+    // The window system made each logical value from a device one, rounding
+    // to the nearest: several device values give the same logical one, so
+    // the area is taken as the smallest they allow.
+    const auto nearest = [](double v) { return std::floor(v + 0.5); };
+    const double leftMost = std::ceil((logical.x + 0.5) * scale) - 1;
+    const double topMost = std::ceil((logical.y + 0.5) * scale) - 1;
+    const double rightLeast = std::ceil((logical.x - 0.5) * scale) + std::ceil((logical.width - 0.5) * scale);
+    const double bottomLeast = std::ceil((logical.y - 0.5) * scale) + std::ceil((logical.height - 0.5) * scale);
+    const double x = std::ceil(leftMost / scale);
+    const double y = std::ceil(topMost / scale);
+    const double width = std::floor((rightLeast - nearest(x * scale)) / scale);
+    const double height = std::floor((bottomLeast - nearest(y * scale)) / scale);
+    return {static_cast<int>(x), static_cast<int>(y), std::max(0, static_cast<int>(width)),
+            std::max(0, static_cast<int>(height))};
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "app/Settings.h"
@@ -24,6 +25,13 @@ struct ScreenRect {
 // REQUIRES: screens is not empty; screens[0] is the primary screen.
 ScreenRect PlaceWindow(const WindowRect& stored, std::span<const ScreenRect> screens, ScreenRect fallbackSize,
                        ScreenRect minimumSize);
+
+// The part of a screen's area, given in the window system's logical pixels at
+// `scale` device pixels each, that a window can take without its device
+// pixels passing the area's edge, whichever device area the logical one was
+// rounded from. The whole logical area can be a device pixel too large.
+// REQUIRES: scale > 0.
+ScreenRect DeviceSafeArea(const ScreenRect& logical, double scale);
 
 // Enough of a window to take hold of it with the mouse.
 constexpr int kMinVisible = 48;

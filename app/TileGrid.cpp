@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/TileGrid.h"
 
 std::vector<TileRect> TileRects(int count, int width, int height, bool sideBySide)

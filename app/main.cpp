@@ -1,9 +1,19 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CCalvoraApp.h"
+#include "app/CommandLine.h"
 #include "view/CCalvoraView.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -25,17 +35,51 @@ protected:
     }
 };
 
+// Writes a text that the command line asked for; 0 when all of it arrived.
+int Answer(std::FILE* stream, const std::string& program, const std::string& text, int status)
+{
+    if (std::fputs(text.c_str(), stream) < 0 || std::fflush(stream) != 0) {
+        std::fprintf(stderr, "%s: cannot write: %s\n", program.c_str(), std::strerror(errno));
+        return 1;
+    }
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // Answered before anything else: no display is needed, and no setting or
+    // desktop entry is written.
+    std::vector<std::string> tokens;
+    for (int i = 1; i < argc; ++i)
+        tokens.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
+    const CommandLinePlan plan = PlanCommandLine(
+        tokens, [](const std::string& token) { return QFileInfo::exists(QString::fromStdString(token)); });
+    const std::string program = argc > 0 && argv[0][0] ? std::filesystem::path(argv[0]).filename().string()
+                                                       : std::string("calvora");
+    switch (plan.action) {
+    case CommandLinePlan::Action::Help: {
+        std::error_code error;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+        const std::string base = error ? program : self.stem().string();
+        return Answer(stdout, program, UsageText(program, base + ".INI"), 0);
+    }
+    case CommandLinePlan::Action::Version:
+        return Answer(stdout, program, VersionText(), 0);
+    case CommandLinePlan::Action::UnknownOption:
+        return Answer(stderr, program, UnknownOptionText(program, plan.unknownOption), 2);
+    case CommandLinePlan::Action::Run:
+        break;
+    }
+
     // Every argument is the command line's: Qt would take names such as
     // "-reverse" or "-style" as options of its own.
     int qtArgc = 1;
     QApplication qapp(qtArgc, argv);
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.push_back(QString::fromLocal8Bit(argv[i]));
+    // The window class that the menu entry's StartupWMClass names, whatever
+    // name the executable was installed under.
+    QCoreApplication::setApplicationName(QStringLiteral(CALVORA_WM_CLASS));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/calvora-32.png")));
     // Lets a desktop match the windows to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral(CALVORA_APP_ID));
@@ -43,7 +87,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsSet("CALVORA_QUIT_AFTER_FIRST_PAINT"))
         qapp.installEventFilter(&quitAfterFirstPaint);
     CCalvoraApp app;
-    if (!app.InitInstance(arguments))
+    if (!app.InitInstance(plan))
         return app.ExitInstance();
     if (app.ShouldRun())
         QApplication::exec();

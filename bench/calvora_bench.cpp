@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Each benchmark sits beside the baseline it is judged against; the ratios of
 // their throughputs in one run are what counts, not the absolute figures.
 #include "app/CCalvoraApp.h"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs in CPack once the files are staged: compresses the manual pages and the
 # changelog as Debian's policy asks, without time stamps.
 file(GLOB_RECURSE staged_texts

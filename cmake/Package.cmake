@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What `cmake --install` puts under the prefix, and the Debian package that
 # CPack makes of it (`tools/dev package`). Nothing of the tests or benchmarks
 # is installed.
@@ -7,8 +8,10 @@ set(CALVORA_APP_ID io.github.calvora.Calvora)
 set(CALVORA_EXECUTABLE calvora)
 set(CALVORA_MAINTAINER "Calvora developers <calvora@users.noreply.github.com>")
 set(CALVORA_SUMMARY "editor for the raw bytes of files")
-# The program looks for the installed menu entry under this id.
-target_compile_definitions(calvora_gui PUBLIC CALVORA_APP_ID="${CALVORA_APP_ID}")
+# The X11 window class, which the menu entry's StartupWMClass names.
+set(CALVORA_WM_CLASS calvora)
+# The file-type entry takes its icon by this id; Wayland matches windows to the entry by it.
+target_compile_definitions(calvora_gui PUBLIC CALVORA_APP_ID="${CALVORA_APP_ID}" CALVORA_WM_CLASS="${CALVORA_WM_CLASS}")
 
 set(desktop_out ${CMAKE_BINARY_DIR}/desktop)
 configure_file(res/desktop/calvora.desktop.in ${desktop_out}/${CALVORA_APP_ID}.desktop @ONLY)
@@ -20,10 +23,24 @@ install(TARGETS calvora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${desktop_out}/${CALVORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${desktop_out}/${CALVORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${desktop_out}/calvora.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The desktop's icons: the drawing as it is, and PNGs rendered from it for
+# the sizes of the icon theme (Debian: librsvg2-bin).
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+set(icon_svg ${CMAKE_SOURCE_DIR}/res/icons/calvora.svg)
+install(FILES ${icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+    RENAME ${CALVORA_APP_ID}.svg)
+set(icon_pngs)
 foreach(size 16 22 24 32 48 64 128 256)
-    install(FILES res/icons/calvora-${size}.png
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${CALVORA_APP_ID}.png)
+    set(png ${CMAKE_BINARY_DIR}/icons/calvora-${size}.png)
+    add_custom_command(OUTPUT ${png}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
+        COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} --output=${png} ${icon_svg}
+        DEPENDS ${icon_svg} VERBATIM)
+    list(APPEND icon_pngs ${png})
+    install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+        RENAME ${CALVORA_APP_ID}.png)
 endforeach()
+add_custom_target(desktop_icons ALL DEPENDS ${icon_pngs})
 install(FILES cmake/debian/copyright ${desktop_out}/changelog DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/calvora)
 
 set(CPACK_GENERATOR DEB)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The value of a hexadecimal digit character: '0'..'9' give 0..9, 'a'..'f' and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "doc/CountText.h"
 
 #include "platform/DecimalNumber.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "doc/LoadWait.h"
 
 #include "app/CCalvoraApp.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A "Binary Data" block from another program, and text pasted from anywhere.
 #include "FuzzCheck.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The command socket's stream, cut into commands in arbitrary pieces, and each
 // command through ParseDdeCommand.
 #include "FuzzCheck.h"

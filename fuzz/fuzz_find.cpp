@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FindPattern against a plain scan, on arbitrary data, patterns, starts and directions.
 #include "FuzzCheck.h"
 

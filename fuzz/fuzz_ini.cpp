@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: read from arbitrary bytes, changed, written and read back.
 #include "FuzzCheck.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Jump dialog's offset field: its input filter and its number parser.
 #include "FuzzCheck.h"
 

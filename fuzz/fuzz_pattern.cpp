@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two pattern fields: whatever is typed in either, both describe the same bytes.
 #include "FuzzCheck.h"
 

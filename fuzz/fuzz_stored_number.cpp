@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Numbers read back from the settings file through the one checked conversion.
 #include "FuzzCheck.h"
 

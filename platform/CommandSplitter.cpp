@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/CommandSplitter.h"
 
 bool CommandSplitter::Feed(std::string_view bytes, std::vector<std::string>& commands)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/DecimalNumber.h"
 
 std::optional<std::int32_t> ParseInt32(std::string_view text)

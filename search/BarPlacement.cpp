@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "search/BarPlacement.h"
 
 BarPoint PlaceBar(const BarRect& owner, const BarRect& screen, int w, int h)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view's status panes, the commands that open a dialog (Jump and Font)
 // and the bytes-per-line choice.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view's edit primitives, its undo and redo histories and the commands
 // built on them.
 #include "view/CCalvoraView.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing and print preview of the view: the whole document as pages of dump
 // lines under the file's path, with the page number at the foot.
 #include "view/CCalvoraView.h"

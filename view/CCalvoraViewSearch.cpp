@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The view's find and replace commands.
 
 #include "view/CCalvoraView.h"

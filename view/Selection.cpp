@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/Selection.h"
 
 std::optional<ByteRange> SelectedRange(std::int32_t anchor, std::int32_t caret)

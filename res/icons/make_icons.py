@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws Calvora's toolbar, program and document images.
 
 Only the Python standard library is used: the pictures are pixel maps
@@ -10,6 +11,8 @@ Run it from any directory; it writes the PNG files next to itself:
     python3 res/icons/make_icons.py
 
 The PNG files are kept in the repository, so the build never runs this.
+The desktop's icon at every size comes from calvora.svg, the same drawing
+made by hand as vectors, which the build renders with rsvg-convert.
 """
 
 import math
@@ -627,10 +630,7 @@ def main():
     write_png("calvora-16.png", app16())
     write_png("document-32.png", document(32))
     write_png("calvora-32.png", program(32))
-    # the sizes of the desktop's icon theme that the three above leave out
-    for size in (22, 24, 48, 64, 128):
-        write_png("calvora-%d.png" % size, program(size))
-    write_png("calvora-256.png", program(256))
+    # The desktop's icons are rendered from calvora.svg by the build.
 
 
 if __name__ == "__main__":

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random editing of one document through three views (two panes of one
 // window and a second window), checked against EditModel.h after every step.
 //

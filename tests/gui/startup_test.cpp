@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "GuiTestSupport.h"
 
 #include "app/CHexFrame.h"
@@ -93,7 +94,7 @@ TEST_F(Startup, AFifoInThePlaceOfTheProfileNeitherHangsNorIsWrittenOver)
     QFile::remove(CCalvoraApp::ProfilePath());
     ASSERT_EQ(::mkfifo(profile.constData(), 0600), 0);
     m_app = std::make_unique<CCalvoraApp>();
-    ASSERT_TRUE(m_app->InitInstance({}));
+    ASSERT_TRUE(m_app->InitInstance(QStringList()));
     EXPECT_EQ(m_app->m_strFontName, "Fixedsys");
     Exit();
     struct stat st {};
@@ -164,58 +165,35 @@ TEST_F(Startup, CapitalPrintSwitchIsAFileName)
     EXPECT_EQ(m_boxes.size(), 1u);
 }
 
-TEST_F(Startup, RegistersTheFileTypeAtEveryStart)
+TEST_F(Startup, RegistersTheFileTypeAtEveryStartOutOfTheMenu)
 {
     const QString entry = qEnvironmentVariable("XDG_DATA_HOME") + "/applications/hexfile.desktop";
     QFile::remove(entry);
     Start();
     const QByteArray text = ReadFile(entry);
     EXPECT_TRUE(text.contains("Name=Velm Calvora\n"));
+    EXPECT_TRUE(text.contains("\nNoDisplay=true\n"));
+    EXPECT_TRUE(text.contains("\nIcon=" CALVORA_APP_ID "\n"));
+    EXPECT_TRUE(text.contains("\nTryExec=" + QCoreApplication::applicationFilePath().toUtf8() + "\n"));
     EXPECT_TRUE(text.contains("Exec=" + QCoreApplication::applicationFilePath().toUtf8() + " %f\n"));
     EXPECT_TRUE(text.contains(" /p %f\n"));
     EXPECT_TRUE(text.contains("X-Calvora-DDE-Application=CALVORA\n"));
     EXPECT_FALSE(text.contains("MimeType"));
 }
 
-TEST_F(Startup, FileTypeEntryHidesBesideAnInstalledEntryForThisExecutable)
+TEST_F(Startup, FirstWindowFitsTheScreen)
 {
-    // An installed entry of the program's id in a data folder of the test's
-    // own; a bare program name is looked up in PATH, here a link to the test.
-    const QString data = Path("data"), bin = Path("bin");
-    ASSERT_TRUE(QDir().mkpath(data + "/applications"));
-    ASSERT_TRUE(QDir().mkpath(bin));
-    ASSERT_TRUE(QFile::link(QCoreApplication::applicationFilePath(), bin + "/calvora"));
-    const QString installed = "data/applications/" CALVORA_APP_ID ".desktop";
-    const QByteArray self = QByteArray::fromStdString(
-        QuoteExecArgument(QCoreApplication::applicationFilePath().toStdString()));
-    struct Row {
-        const char* name;
-        QByteArray exec;  // empty: no installed entry
-        bool hidden;
-    };
-    const Row rows[] = {
-        {"this executable by its path", self + " %F", true},
-        {"this executable through PATH and a link", "calvora %F", true},
-        {"another executable", "/opt/elsewhere/calvora %F", false},
-        {"a name PATH does not know", "calvora-old %F", false},
-        {"no installed entry", "", false},
-    };
-    const QByteArray dirs = qgetenv("XDG_DATA_DIRS"), path = qgetenv("PATH");
-    qputenv("XDG_DATA_DIRS", QFile::encodeName(data));
-    qputenv("PATH", QFile::encodeName(bin));
-    const QString entry = qEnvironmentVariable("XDG_DATA_HOME") + "/applications/hexfile.desktop";
-    for (const Row& row : rows) {
-        QFile::remove(Path(installed));
-        if (!row.exec.isEmpty())
-            MakeFile(installed, "[Desktop Entry]\nType=Application\nName=Velm Calvora\nExec=" + row.exec + "\n");
-        Start();
-        const QByteArray text = ReadFile(entry);
-        EXPECT_EQ(text.contains("\nNoDisplay=true\n"), row.hidden) << row.name;
-        EXPECT_TRUE(text.contains("Exec=" + self + " %f\n")) << row.name << ": names the running executable";
-        Exit();
+    Start();
+    const QScreen* screen = m_app->m_pMainWnd->screen();
+    const QRect area = screen->availableGeometry();
+    const QRect frame = m_app->m_pMainWnd->frameGeometry();
+    EXPECT_TRUE(area.contains(frame)) << "frame " << frame.width() << "x" << frame.height() << " on "
+                                      << area.width() << "x" << area.height() << " at scale "
+                                      << screen->devicePixelRatio();
+    // The Part's size stays where it fits.
+    if (area.width() >= 1024 && area.height() >= 720) {
+        EXPECT_EQ(m_app->m_pMainWnd->size(), QSize(1024, 720));
     }
-    qputenv("XDG_DATA_DIRS", dirs);
-    qputenv("PATH", path);
 }
 
 TEST_F(Startup, OpeningAnOpenPathActivatesItsWindow)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/DesktopEntry.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,6 @@ TEST(DesktopEntryQuote, QuotesAndEscapesAsLaunchersExpect)
         const std::string quoted = QuoteExecArgument(row.arg);
         EXPECT_EQ(quoted, row.expected) << row.name;
         EXPECT_EQ(ReadBackExecArgument(quoted), row.arg) << row.name;
-        EXPECT_EQ(ExecProgram("[Desktop Entry]\nExec=" + quoted + " %f\n"), row.arg) << row.name;
     }
 }
 
@@ -81,12 +81,15 @@ TEST(DesktopEntryQuote, EveryReservedCharacterForcesQuotes)
     }
 }
 
-TEST(DesktopEntryText, ListsOpenPrintAndDdeValues)
+TEST(DesktopEntryText, ListsOpenPrintAndDdeValuesAndKeepsOutOfMenus)
 {
     const std::string expected =
         "[Desktop Entry]\n"
         "Type=Application\n"
         "Name=Velm Calvora\n"
+        "NoDisplay=true\n"
+        "Icon=io.example.Calvora\n"
+        "TryExec=/opt/Velm Tools/calvora\n"
         "Exec=\"/opt/Velm Tools/calvora\" %f\n"
         "Terminal=false\n"
         "Actions=Print;\n"
@@ -97,52 +100,19 @@ TEST(DesktopEntryText, ListsOpenPrintAndDdeValues)
         "[Desktop Action Print]\n"
         "Name=Print\n"
         "Exec=\"/opt/Velm Tools/calvora\" /p %f\n";
-    const std::string text = HexFileDesktopEntry("/opt/Velm Tools/calvora", false);
+    const std::string text = HexFileDesktopEntry("/opt/Velm Tools/calvora", "io.example.Calvora");
     EXPECT_EQ(text, expected);
     EXPECT_EQ(text.find("MimeType"), std::string::npos);
 }
 
-TEST(DesktopEntryText, BothExecLinesUseTheQuotedPath)
+TEST(DesktopEntryText, BothExecLinesUseTheQuotedPathAndTryExecThePlainOne)
 {
     const std::string path = R"(/opt/50% "odd" $dir\calvora)";
     const std::string quoted = QuoteExecArgument(path);
-    const std::string text = HexFileDesktopEntry(path, false);
+    const std::string text = HexFileDesktopEntry(path, "calvora");
     EXPECT_NE(text.find("\nExec=" + quoted + " %f\n"), std::string::npos) << text;
     EXPECT_NE(text.find("\nExec=" + quoted + " /p %f\n"), std::string::npos) << text;
-}
-
-TEST(DesktopEntryText, HiddenEntryOnlyKeepsOutOfTheMenu)
-{
-    std::string text = HexFileDesktopEntry("/usr/bin/calvora", true);
-    const std::string hiddenLine = "NoDisplay=true\n";
-    const std::size_t at = text.find(hiddenLine);
-    ASSERT_NE(at, std::string::npos) << text;
-    EXPECT_LT(at, text.find("[Desktop Action Print]")) << "belongs to the main group";
-    text.erase(at, hiddenLine.size());
-    EXPECT_EQ(text, HexFileDesktopEntry("/usr/bin/calvora", false));
-}
-
-TEST(DesktopEntryExec, FindsTheProgramOfTheMainGroup)
-{
-    struct Row {
-        const char* name;
-        std::string entry;
-        std::string program;
-    };
-    const Row rows[] = {
-        {"bare name", "[Desktop Entry]\nName=Velm Calvora\nExec=calvora %F\n", "calvora"},
-        {"blanks around the equals sign", "[Desktop Entry]\nExec = /usr/bin/calvora\n", "/usr/bin/calvora"},
-        {"no newline at the end", "[Desktop Entry]\nExec=/usr/bin/calvora", "/usr/bin/calvora"},
-        {"an escaped blank still separates", "[Desktop Entry]\nExec=/opt/a\\sb/calvora %f\n", "/opt/a"},
-        {"TryExec is another key", "[Desktop Entry]\nTryExec=/opt/other\nExec=calvora\n", "calvora"},
-        {"only an action has one", "[Desktop Entry]\nName=x\n[Desktop Action Print]\nExec=calvora /p %f\n", ""},
-        {"the main group's wins over a later action's",
-         "[Desktop Entry]\nExec=/a/calvora\n[Desktop Action Print]\nExec=/b/calvora\n", "/a/calvora"},
-        {"no Exec key", "[Desktop Entry]\nName=x\n", ""},
-        {"empty text", "", ""},
-    };
-    for (const Row& row : rows)
-        EXPECT_EQ(ExecProgram(row.entry), row.program) << row.name;
+    EXPECT_NE(text.find("\nTryExec=/opt/50% \"odd\" $dir\\\\calvora\n"), std::string::npos) << text;
 }
 
 } // namespace

@@ -1,8 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Placement.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <ostream>
 #include <vector>
 
@@ -48,6 +51,46 @@ TEST(PlaceWindow, KeepsWhatShowsAndBringsBackWhatDoesNot)
     };
     for (const Row& row : rows)
         EXPECT_EQ(PlaceWindow(row.stored, screens, fallback, row.minimum), row.placed) << row.name;
+}
+
+TEST(PlaceWindow, TheFirstWindowFitsAScaledScreenInDevicePixels)
+{
+    // A 1600x1000 screen as the window system gives it at each scale: the
+    // logical area is its device size divided and rounded to the nearest.
+    const auto nearest = [](double v) { return static_cast<int>(std::floor(v + 0.5)); };
+    for (const double scale : {1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0}) {
+        const ScreenRect logical{0, 0, nearest(1600 / scale), nearest(1000 / scale)};
+        const ScreenRect area = DeviceSafeArea(logical, scale);
+        const ScreenRect placed = PlaceWindow({}, std::vector<ScreenRect>{area}, {0, 0, 1024, 720}, {0, 0, 300, 200});
+        // Placed the way the window system turns logical values into device ones.
+        EXPECT_GE(nearest(placed.x * scale), 0) << "scale " << scale;
+        EXPECT_LE(nearest(placed.x * scale) + nearest(placed.width * scale), 1600) << "scale " << scale;
+        EXPECT_LE(nearest(placed.y * scale) + nearest(placed.height * scale), 1000) << "scale " << scale;
+        // No more than a device pixel or two is given away at each edge.
+        EXPECT_GE(nearest(placed.width * scale), std::min(1024 * scale, 1600.0) - 2 * scale - 1) << "scale " << scale;
+        EXPECT_GE(nearest(placed.height * scale), std::min(720 * scale, 1000.0) - 2 * scale - 1) << "scale " << scale;
+    }
+}
+
+TEST(DeviceSafeArea, ExactAtWholeScalesOfEvenSizesAndShrinksWhereRoundingCouldOverflow)
+{
+    struct Row {
+        ScreenRect logical;
+        double scale;
+        ScreenRect safe;
+    };
+    const Row rows[] = {
+        {{0, 0, 1600, 1000}, 1.0, {0, 0, 1600, 1000}},
+        {{1280, 24, 1920, 1056}, 1.0, {1280, 24, 1920, 1056}},
+        // 1067 logical pixels may come from 1600 device ones, and 1067 * 1.5 rounds to 1601.
+        {{0, 0, 1067, 667}, 1.5, {0, 0, 1066, 666}},
+        // 800 may come from 1599 at twice the scale.
+        {{0, 0, 800, 500}, 2.0, {0, 0, 799, 499}},
+        {{0, 0, 0, 0}, 2.0, {0, 0, 0, 0}},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(DeviceSafeArea(row.logical, row.scale), row.safe)
+            << row.logical.width << "x" << row.logical.height << " at " << row.scale;
 }
 
 } // namespace
