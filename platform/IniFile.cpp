@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "IniFile.h"
 
+#include "platform/FileWrites.h"
+
 #include <cerrno>
 #include <climits>
 #include <filesystem>
@@ -86,22 +88,6 @@ std::optional<std::filesystem::path> ResolveLinks(std::filesystem::path path)
         path = target.is_absolute() ? target : path.parent_path() / target;
     }
     return std::nullopt;
-}
-
-bool WriteAll(int fd, const std::string& text)
-{
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 // Whether Parse would give these names back, and not a header, a comment or
@@ -256,14 +242,24 @@ bool IniFile::Save(const std::string& path) const
     }
 
     // The temporary must sit beside the target so that rename stays within
-    // one file system and replaces the old file in a single step.
-    std::string temp = ((folder.empty() ? fs::path(".") : folder) / ".ini-XXXXXX").string();
+    // one file system and replaces the old file in a single step. It is
+    // named after the target, so that those a program killed while writing
+    // left are told from other programs' files and go at the next save.
+    const fs::path where = folder.empty() ? fs::path(".") : folder;
+    const std::string prefix = "." + target->filename().string() + ".new-";
+    constexpr std::size_t kRandom = 6;
+    RemoveStaleTemporaries(where.string(), [&prefix](std::string_view name) {
+        return name.size() == prefix.size() + kRandom && name.starts_with(prefix);
+    });
+    std::string temp = (where / (prefix + std::string(kRandom, 'X'))).string();
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         return false;
     }
     // The settings keep the permissions the user gave the file.
-    bool ok = WriteAll(fd, Serialize()) && (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && ::fsync(fd) == 0;
+    const std::string text = Serialize();
+    bool ok = WriteAll(fd, reinterpret_cast<const std::uint8_t*>(text.data()), text.size())
+              && (!exists || ::fchmod(fd, old.st_mode & 07777) == 0) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(temp.c_str(), target->c_str()) == 0;
     if (!ok) {

@@ -3,11 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -286,6 +288,32 @@ TEST_F(IniFileDisk, SaveReplacesOldFileAndLeavesNoTemporary)
         ++files;
     }
     EXPECT_EQ(files, 1u);
+}
+
+// A save killed before its rename leaves its temporary; the next save
+// removes it once nobody wrote to it for a while, and nothing of others.
+TEST_F(IniFileDisk, SaveRemovesTheTemporariesOfAKilledSaveOnly)
+{
+    const fs::path file = m_root / "calvora.ini";
+    const auto make = [&](const std::string& name, bool old) {
+        std::ofstream(m_root / name) << "[Half";
+        if (old) {
+            fs::last_write_time(m_root / name, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+        }
+    };
+    make(".calvora.ini.new-Ab3dE9", true);
+    make(".calvora.ini.new-Zz0000", false);  // a save in progress
+    make(".other.ini.new-Ab3dE9", true);
+    make(".ini-Ab3dE9", true);
+    IniFile ini;
+    ini.SetString("S", "k", "v");
+    ASSERT_TRUE(ini.Save(file.string()));
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_root)) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{".calvora.ini.new-Zz0000", ".ini-Ab3dE9", ".other.ini.new-Ab3dE9",
+                                            "calvora.ini"}));
 }
 
 TEST_F(IniFileDisk, SaveUnderARegularFileFails)
