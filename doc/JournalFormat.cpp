@@ -320,17 +320,23 @@ JournalReader::Status JournalReader::Next(JournalRecord& record)
 {
     if (m_rest.empty())
         return Status::End;
-    const auto allZero = [this] { return std::all_of(m_rest.begin(), m_rest.end(), [](std::uint8_t b) { return b == 0; }); };
+    // A power cut leaves the last record cut short, or its last bytes and
+    // those of the records written with it as zeros: a record that fails
+    // with nothing but zeros after it was never whole.
+    const auto zerosFrom = [this](std::size_t at) {
+        return std::all_of(m_rest.begin() + static_cast<std::ptrdiff_t>(at), m_rest.end(),
+                           [](std::uint8_t b) { return b == 0; });
+    };
     if (m_rest.size() < 8)
         return Status::TornTail;
     const std::uint64_t length = GetLe(m_rest.data() + 4, 4);
     if (length == 0)
-        return allZero() ? Status::TornTail : Status::Corrupt;
+        return zerosFrom(8) ? Status::TornTail : Status::Corrupt;
     if (length > m_rest.size() - 8)
         return Status::TornTail;
     const std::size_t whole = 8 + static_cast<std::size_t>(length);
     if (GetLe(m_rest.data(), 4) != Mask(Crc32c(m_rest.subspan(4, 4 + length))))
-        return whole == m_rest.size() ? Status::TornTail : Status::Corrupt;
+        return zerosFrom(whole) ? Status::TornTail : Status::Corrupt;
 
     const auto type = static_cast<RecordType>(m_rest[8]);
     const auto payload = m_rest.subspan(9, whole - 9);

@@ -112,7 +112,7 @@ public:
     enum class Status {
         Record,    // `record` holds the next one
         End,       // every byte was read
-        TornTail,  // the rest is a record cut short (or zeros), as a power cut leaves it
+        TornTail,  // the rest is a record cut short or ending in zeros, as a power cut leaves it
         Corrupt,   // the rest starts with a record that fails its checks
     };
     explicit JournalReader(std::span<const std::uint8_t> records) : m_rest(records) {}

@@ -193,6 +193,25 @@ bool JournalReplay::Apply(const JournalRecord& record)
     return false;
 }
 
+JournalReplay ReplayRecords(std::span<const std::uint8_t> records, std::int32_t baseSize, std::size_t& applied,
+                            bool& damaged)
+{
+    JournalReader reader(records);
+    JournalReplay replay(baseSize);
+    JournalRecord record;
+    applied = 0;
+    JournalReader::Status status;
+    while ((status = reader.Next(record)) == JournalReader::Status::Record) {
+        if (!replay.Apply(record)) {
+            status = JournalReader::Status::Corrupt;
+            break;
+        }
+        applied = reader.Consumed();
+    }
+    damaged = status == JournalReader::Status::Corrupt;
+    return replay;
+}
+
 bool JournalReplay::Materialize(ByteBuffer buffer) const
 {
     const std::int64_t base = buffer.size;

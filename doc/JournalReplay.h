@@ -4,6 +4,7 @@
 #include "doc/JournalFormat.h"
 #include "doc/UndoHistory.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -68,3 +69,10 @@ private:
     std::vector<std::int64_t> m_tree;
     std::int64_t m_size = 0;
 };
+
+// The records read in turn and laid over a base of baseSize bytes, up to the
+// first that is damaged or does not fit. `applied`: the length of the records
+// applied, where the journal can be cut and carried on; `damaged`: a record
+// stopped it, where a torn tail does not.
+JournalReplay ReplayRecords(std::span<const std::uint8_t> records, std::int32_t baseSize, std::size_t& applied,
+                            bool& damaged);

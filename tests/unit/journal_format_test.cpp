@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -277,4 +280,166 @@ TEST(JournalFormat, RecordThatDoesNotFitIsRefused)
     ASSERT_EQ(reader.Next(each), JournalReader::Status::Record);
     EXPECT_FALSE(replay.Apply(each));
     EXPECT_EQ(replay.Size(), 10);
+}
+
+// A power cut can also leave what was last written ending in zeros: the tail
+// of a record and of every record written with it. That is a torn tail, not
+// damage, and the records before it come back.
+TEST(JournalFormat, ZerosAfterACutAreATornTailNotDamage)
+{
+    const Journal j(13, 30, 40);
+    for (std::size_t cut = 0; cut < j.encoded.size(); ++cut) {
+        Bytes zeros(j.encoded.begin(), j.encoded.begin() + static_cast<std::ptrdiff_t>(cut));
+        zeros.resize(j.encoded.size(), 0);
+        const Replayed r = Replay(j.base, zeros);
+        // Zeros may give a record back whole where its last bytes were zeros.
+        const auto whole = static_cast<int>(std::upper_bound(j.ends.begin(), j.ends.end(), cut) - j.ends.begin());
+        EXPECT_GE(r.records, whole) << "cut at " << cut;
+        EXPECT_EQ(r.status, zeros == j.encoded ? JournalReader::Status::End : JournalReader::Status::TornTail)
+            << "cut at " << cut;
+        EXPECT_EQ(r.bytes, j.after[static_cast<std::size_t>(r.records)]) << "cut at " << cut;
+    }
+}
+
+// A recovered journal is carried on from the end of the last record applied;
+// a record that fails its checks or does not fit is damage, a torn tail not.
+TEST(JournalFormat, ReplayRecordsStopsAtTheFirstRecordItCannotApply)
+{
+    const Bytes base = Of("0123456789");
+    JournalWriter writer;
+    writer.Overwrite(0, Of("ab"));
+    writer.Insert(10, Of("xyz"));
+    const Bytes good(writer.Pending().begin(), writer.Pending().end());
+    writer.Clear();
+    const auto with = [&](auto write) {
+        write();
+        Bytes journal = good;
+        journal.insert(journal.end(), writer.Pending().begin(), writer.Pending().end());
+        writer.Clear();
+        return journal;
+    };
+    const Bytes tooFar = with([&] { writer.Delete(5, 20); writer.Insert(0, Of("q")); });
+    Bytes flipped = with([&] { writer.Insert(0, Of("q")); writer.Insert(0, Of("r")); });
+    flipped[good.size() + 9] ^= 0x01;
+    Bytes torn = with([&] { writer.Insert(0, Of("q")); });
+    torn.pop_back();
+    Bytes zeroed = with([&] { writer.Insert(0, Of("qq")); writer.Insert(0, Of("r")); });
+    std::fill(zeroed.begin() + static_cast<std::ptrdiff_t>(good.size()) + 12, zeroed.end(), 0);
+    const struct {
+        const char* name;
+        Bytes journal;
+        std::size_t applied;
+        bool damaged;
+    } cases[] = {
+        {"whole", good, good.size(), false},
+        {"does not fit", tooFar, good.size(), true},
+        {"flipped", flipped, good.size(), true},
+        {"torn", torn, good.size(), false},
+        {"zeros", zeroed, good.size(), false},
+        {"nothing", {}, 0, false},
+    };
+    for (const auto& c : cases) {
+        std::size_t applied = 99;
+        bool damaged = !c.damaged;
+        const JournalReplay replay = ReplayRecords(c.journal, static_cast<std::int32_t>(base.size()), applied, damaged);
+        EXPECT_EQ(applied, c.applied) << c.name;
+        EXPECT_EQ(damaged, c.damaged) << c.name;
+        std::optional<MovableBlock> block = MovableBlock::Alloc(static_cast<std::int32_t>(base.size()));
+        std::copy(base.begin(), base.end(), MovableBlock::Lock(*block).Bytes().begin());
+        std::int32_t size = static_cast<std::int32_t>(base.size());
+        ASSERT_TRUE(replay.Materialize({block, size}));
+        const auto bytes = MovableBlock::Lock(*block).Bytes();
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), c.applied ? Of("ab23456789xyz") : base) << c.name;
+    }
+}
+
+// The fuzz target starts from these journals, as the writer writes them
+// today: a change of the format that leaves them stale fails here.
+// CALVORA_WRITE_SEEDS=1 writes them anew.
+TEST(JournalFormat, FuzzSeedsAreWhatTheWriterWrites)
+{
+    JournalHead file;
+    file.name = "/home/u/firmware.bin";
+    file.stamp = {2049, 1234567, 64, 1'700'000'000'123'456'789};
+    file.hash = 0x0123456789ABCDEFull;
+    JournalHead untitled;
+    untitled.name = "calvora2";
+    untitled.untitled = true;
+    JournalHead snapshot = file;
+    snapshot.hash.reset();
+    snapshot.snapshot = 3;
+    snapshot.snapshotSize = 16;
+    snapshot.snapshotHash = 42;
+    const auto journal = [](const JournalHead& head, auto write) {
+        Bytes bytes = EncodeHead(head);
+        JournalWriter writer;
+        write(writer);
+        bytes.insert(bytes.end(), writer.Pending().begin(), writer.Pending().end());
+        return bytes;
+    };
+    const std::int32_t each[] = {1, 9, 4};
+    Bytes torn = journal(file, [](JournalWriter& w) {
+        w.Overwrite(0, Of("1234"));
+        w.Insert(8, Of("ab"));
+        w.Insert(4, Of("cut short"));
+    });
+    torn.resize(torn.size() - 9);
+    Bytes zeros = journal(file, [](JournalWriter& w) {
+        w.Delete(0, 1);
+        w.Insert(0, Of("power"));
+        w.Insert(0, Of("cut"));
+    });
+    std::fill(zeros.end() - 20, zeros.end(), 0);
+    const struct {
+        const char* name;
+        Bytes bytes;
+    } seeds[] = {
+        {"each-kind", journal(file,
+                              [&](JournalWriter& w) {
+                                  w.Overwrite(3, Of("AB"));
+                                  w.Insert(10, Of("xyz"));
+                                  w.InsertFill(0, 5, 0xFF);
+                                  w.Delete(20, 4);
+                                  w.Replace(30, 2, Of("hello"));
+                                  w.ReplaceEach(each, 2, Of("Q"));
+                              })},
+        {"untitled", journal(untitled,
+                             [](JournalWriter& w) {
+                                 w.Insert(0, Of("hello world"));
+                                 w.Overwrite(6, Of("W"));
+                                 w.Delete(0, 6);
+                                 w.InsertFill(5, 3, '!');
+                             })},
+        {"snapshot-refused", journal(snapshot,
+                                     [](JournalWriter& w) {
+                                         w.Replace(0, 4, Of("abcdef"));
+                                         w.Delete(10, 50);
+                                         w.Insert(0, Of("z"));
+                                     })},
+        {"torn", torn},
+        {"zeros", zeros},
+        // Enough pieces for the replay to split its chunks.
+        {"many-pieces", journal(file,
+                                [&](JournalWriter& w) {
+                                    for (int k = 0; k < 100; ++k) {
+                                        const auto byte = static_cast<std::uint8_t>(k);
+                                        w.Insert(k * 37 % (65 + k), std::span(&byte, 1));
+                                    }
+                                    w.Delete(5, 100);
+                                    const std::int32_t spread[] = {0, 10, 20, 30};
+                                    w.ReplaceEach(spread, 3, Of("ab"));
+                                    w.InsertFill(7, 1000, 0x5A);
+                                    w.Overwrite(500, Of("end"));
+                                })},
+    };
+    const std::string folder = CALVORA_SOURCE_DIR "/fuzz/corpus/journal/";
+    for (const auto& seed : seeds) {
+        const std::string path = folder + seed.name;
+        if (std::getenv("CALVORA_WRITE_SEEDS"))
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(seed.bytes.data()),
+                                                        static_cast<std::streamsize>(seed.bytes.size()));
+        std::ifstream in(path, std::ios::binary);
+        const Bytes committed{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(committed, seed.bytes) << path << " is stale: CALVORA_WRITE_SEEDS=1 writes it anew";
+    }
 }
