@@ -352,19 +352,9 @@ std::vector<LeftJournal> RecoveryJournal::FindLeft()
 
 JournalReplay RecoveryJournal::Replay(const LeftJournal& left, std::int32_t baseSize, ReplayOutcome& outcome)
 {
-    JournalReader reader(std::span(left.bytes).subspan(left.headLength));
-    JournalReplay replay(baseSize);
-    JournalRecord record;
     std::size_t applied = 0;
-    JournalReader::Status status;
-    while ((status = reader.Next(record)) == JournalReader::Status::Record) {
-        if (!replay.Apply(record)) {
-            status = JournalReader::Status::Corrupt;
-            break;
-        }
-        applied = reader.Consumed();
-    }
-    outcome.damaged = status == JournalReader::Status::Corrupt;
+    JournalReplay replay =
+        ReplayRecords(std::span(left.bytes).subspan(left.headLength), baseSize, applied, outcome.damaged);
     outcome.validEnd = left.headLength + applied;
     return replay;
 }

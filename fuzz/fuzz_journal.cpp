@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A recovery journal as a program that did not end leaves it: the head, the
 // records read in turn, cut anywhere, and their replay over a base against a
 // plain vector with each record applied by hand. Each input is read as it is
