@@ -55,7 +55,7 @@ CCalvoraApp& App()
 {
     if (!g_app) {
         g_app = std::make_unique<CCalvoraApp>();
-        if (!g_app->InitInstance({}))
+        if (!g_app->InitInstance(QStringList{}))
             std::abort();
     }
     return *g_app;
