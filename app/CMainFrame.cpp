@@ -7,6 +7,7 @@
 #include "app/TileGrid.h"
 #include "doc/CCalvoraDoc.h"
 #include "platform/KeyLocks.h"
+#include "values/CValuesPanel.h"
 #include "view/CCalvoraView.h"
 
 #include <QAbstractEventDispatcher>
@@ -36,6 +37,7 @@ const MessageEntry<CMainFrame> kMessageMap[] = {
     OnCommand(ID_WINDOW_TILE_VERT, &CMainFrame::OnWindowTileVert, &CMainFrame::OnUpdateMDIWindowCmd),
     OnCommand(ID_VIEW_TOOLBAR, &CMainFrame::OnViewToolbar, &CMainFrame::OnUpdateViewToolbar),
     OnCommand(ID_VIEW_STATUS_BAR, &CMainFrame::OnViewStatusBar, &CMainFrame::OnUpdateViewStatusBar),
+    OnCommand(ID_VIEW_VALUES, &CMainFrame::OnViewValues, &CMainFrame::OnUpdateViewValues),
     OnUpdate(ID_INDICATOR_CAPS, &CMainFrame::OnUpdateKeyIndicator),
     OnUpdate(ID_INDICATOR_NUM, &CMainFrame::OnUpdateKeyIndicator),
     OnUpdate(ID_INDICATOR_SCRL, &CMainFrame::OnUpdateKeyIndicator),
@@ -135,7 +137,15 @@ bool CMainFrame::OnCreate()
 
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
             &CMainFrame::OnIdle);
+    if (AfxGetApp()->m_values.m_bShown)
+        CreateValuesPanel();
     return true;
+}
+
+void CMainFrame::CreateValuesPanel()
+{
+    m_pValuesPanel = new CValuesPanel(this);
+    m_pValuesPanel->ApplySettings(AfxGetApp()->m_values);
 }
 
 QAction* CMainFrame::CommandAction(int id)
@@ -391,6 +401,8 @@ void CMainFrame::OnIdle()
         title += (frame->isMaximized() ? QStringLiteral(" - [%1]") : QStringLiteral(" - %1")).arg(frame->windowTitle());
     if (windowTitle() != title)
         setWindowTitle(title);
+    if (m_pValuesPanel)
+        m_pValuesPanel->Refresh();
     m_bInIdle = false;
 }
 
@@ -452,6 +464,15 @@ void CMainFrame::OnViewStatusBar() { m_wndStatusBar->setHidden(!m_wndStatusBar->
 
 void CMainFrame::OnUpdateViewStatusBar(CCmdUI* ui) { ui->SetCheck(!m_wndStatusBar->isHidden()); }
 
+void CMainFrame::OnViewValues()
+{
+    if (!m_pValuesPanel)
+        CreateValuesPanel();
+    m_pValuesPanel->Toggle();
+}
+
+void CMainFrame::OnUpdateViewValues(CCmdUI* ui) { ui->SetCheck(m_pValuesPanel && !m_pValuesPanel->isHidden()); }
+
 void CMainFrame::OnUpdateKeyIndicator(CCmdUI* ui)
 {
     LockKey key = LockKey::Caps;
@@ -487,6 +508,8 @@ void CMainFrame::OnDestroy()
         app->m_rcWindow = {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
     }
     app->m_bMaximized = isMaximized() && !isMinimized();
+    if (m_pValuesPanel)
+        m_pValuesPanel->StoreSettings(app->m_values);
 }
 
 void CMainFrame::showEvent(QShowEvent* event)

@@ -10,6 +10,7 @@
 
 class CCalvoraView;
 class CHexFrame;
+class CValuesPanel;
 class QAction;
 class QLabel;
 class QMdiArea;
@@ -62,6 +63,10 @@ public:
     void OnUpdateViewToolbar(CCmdUI* ui);
     void OnViewStatusBar();
     void OnUpdateViewStatusBar(CCmdUI* ui);
+    void OnViewValues();
+    void OnUpdateViewValues(CCmdUI* ui);
+    // The values panel, made when first shown; null until then.
+    CValuesPanel* ValuesPanel() const { return m_pValuesPanel; }
     void OnUpdateKeyIndicator(CCmdUI* ui);
     // Opens dropped files in the order given; restores a minimised window first.
     void OnDropFiles(const QStringList& paths);
@@ -86,10 +91,12 @@ private:
     void FillRecentFiles(QMenu* menu);
     void FillWindowList(QMenu* menu);
     void SwapMenus(bool documentMenu);
+    void CreateValuesPanel();
 
     QStatusBar* m_wndStatusBar = nullptr;
     QToolBar* m_wndToolBar = nullptr;
     QMdiArea* m_pMdiArea = nullptr;
+    CValuesPanel* m_pValuesPanel = nullptr;
     std::map<int, QAction*> m_menuActions;
     std::map<int, QAction*> m_toolbarActions;
     std::map<int, QLabel*> m_panes;

@@ -52,6 +52,7 @@ constexpr CommandInfo kCommands[] = {
     {ID_PREV_PANE, "ID_PREV_PANE", "", "Switch back to the previous window pane", nullptr, nullptr},
     {ID_VIEW_TOOLBAR, "ID_VIEW_TOOLBAR", "&Toolbar", "Show or hide the toolbar", nullptr, nullptr},
     {ID_VIEW_STATUS_BAR, "ID_VIEW_STATUS_BAR", "&Status Bar", "Show or hide the status bar", nullptr, nullptr},
+    {ID_VIEW_VALUES, "ID_VIEW_VALUES", "&Values\tF9", "Show the values at the caret and the checksums of the selection", nullptr, nullptr},
 };
 
 constexpr Accelerator kAccelerators[] = {
@@ -75,6 +76,7 @@ constexpr Accelerator kAccelerators[] = {
     {"Ctrl+X", ID_EDIT_CUT},
     {"Ctrl+Z", ID_EDIT_UNDO},
     {"Ctrl+Shift+A", ID_EDIT_SELECT_ALL},
+    {"F9", ID_VIEW_VALUES},
 };
 
 constexpr int kToolbar[] = {
@@ -88,7 +90,7 @@ constexpr int kToolbar[] = {
 
 constexpr int kMainFile[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_SEPARATOR, ID_FILE_PRINT_SETUP, ID_SEPARATOR,
                              ID_FILE_MRU_FILE1, ID_SEPARATOR, ID_APP_EXIT};
-constexpr int kMainView[] = {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR};
+constexpr int kMainView[] = {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_VALUES};
 constexpr int kOptions[] = {ID_OPTIONS};
 constexpr int kHelp[] = {ID_APP_ABOUT};
 
@@ -98,7 +100,7 @@ constexpr int kDocFile[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SA
 constexpr int kDocEdit[] = {ID_EDIT_UNDO, ID_REDO, ID_SEPARATOR, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
                             ID_SEPARATOR, ID_FIND, ID_REPLACE, ID_SEPARATOR, ID_INSERT_BYTES, ID_DELETE_BYTES,
                             ID_SEPARATOR, ID_EDIT_SELECT_ALL};
-constexpr int kDocView[] = {ID_JUMP, ID_LINE_MENU, ID_SEPARATOR, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR};
+constexpr int kDocView[] = {ID_JUMP, ID_LINE_MENU, ID_SEPARATOR, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_VALUES};
 constexpr int kLineMenu[] = {ID_LINE_FIT, ID_LINE_MULTIPLE_8, ID_LINE_MULTIPLE_16, ID_LINE_16};
 constexpr int kDocOptions[] = {ID_OPTIONS, ID_FONT};
 constexpr int kDocWindow[] = {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_VERT, ID_WINDOW_TILE_HORZ,

@@ -52,6 +52,7 @@ constexpr int ID_NEXT_PANE = 57680;
 constexpr int ID_PREV_PANE = 57681;
 constexpr int ID_VIEW_TOOLBAR = 59392;
 constexpr int ID_VIEW_STATUS_BAR = 59393;
+constexpr int ID_VIEW_VALUES = 59394;
 
 // Status bar panes.
 constexpr int ID_INDICATOR_CAPS = 59137;

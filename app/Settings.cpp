@@ -45,6 +45,27 @@ const Setting kSettings[] = {
     {"Layout", "Bytes per line", &CalvoraSettings::m_nLineRule, 0, kLineRule, true},
 };
 
+constexpr const char* kValuesSection = "Values";
+constexpr NumberRange kArea{1, 8};
+constexpr NumberRange kPanelSize{0, 100'000};
+
+struct ValuesSetting {
+    const char* key;
+    int ValuesSettings::*member;
+    NumberRange range;
+};
+
+const ValuesSetting kValuesSettings[] = {
+    {"Shown", &ValuesSettings::m_bShown, kFlag},
+    {"Area", &ValuesSettings::m_nArea, kArea},
+    {"Floating", &ValuesSettings::m_bFloating, kFlag},
+    {"Left", &ValuesSettings::m_nLeft, kCoordinate},
+    {"Top", &ValuesSettings::m_nTop, kCoordinate},
+    {"Width", &ValuesSettings::m_nWidth, kPanelSize},
+    {"Height", &ValuesSettings::m_nHeight, kPanelSize},
+    {"Big endian", &ValuesSettings::m_bBigEndian, kFlag},
+};
+
 } // namespace
 
 void CalvoraSettings::ReadSettings(const IniFile& profile)
@@ -58,6 +79,12 @@ void CalvoraSettings::ReadSettings(const IniFile& profile)
             m_rcWindow.*std::get<std::int32_t WindowRect::*>(s.member) =
                 profile.GetNumber(s.section, s.key, s.range, std::get<int>(s.def));
     }
+    const ValuesSettings defaults;
+    for (const ValuesSetting& s : kValuesSettings)
+        m_values.*s.member = profile.GetNumber(kValuesSection, s.key, s.range, defaults.*s.member);
+    // Only the four sides are places to dock.
+    if (m_values.m_nArea != 1 && m_values.m_nArea != 2 && m_values.m_nArea != 4 && m_values.m_nArea != 8)
+        m_values.m_nArea = defaults.m_nArea;
 }
 
 void CalvoraSettings::WriteSettings(IniFile& profile) const
@@ -73,4 +100,10 @@ void CalvoraSettings::WriteSettings(IniFile& profile) const
             profile.SetInt(s.section, s.key, m_rcWindow.*std::get<std::int32_t WindowRect::*>(s.member));
         }
     }
+    bool sectionExists = false;
+    for (const ValuesSetting& s : kValuesSettings)
+        sectionExists = sectionExists || profile.Value(kValuesSection, s.key).has_value();
+    if (sectionExists || m_values != ValuesSettings{})
+        for (const ValuesSetting& s : kValuesSettings)
+            profile.SetInt(kValuesSection, s.key, m_values.*s.member);
 }

@@ -15,6 +15,22 @@ struct WindowRect {
     bool IsEmpty() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
 };
 
+// The values panel, in a "Values" section of its own. The section is written
+// only once it exists or a value differs from its default, so a profile stays
+// as it was until the panel is used.
+struct ValuesSettings {
+    int m_bShown = 0;
+    int m_nArea = 2;      // docked at 1 left, 2 right, 4 top, 8 bottom
+    int m_bFloating = 0;
+    int m_nLeft = 0;      // the floating panel's place
+    int m_nTop = 0;
+    int m_nWidth = 0;     // 0: the panel's own size
+    int m_nHeight = 0;
+    int m_bBigEndian = 0;
+
+    bool operator==(const ValuesSettings&) const = default;
+};
+
 // The program's settings, kept in the "Options" and "Window" sections of the
 // profile, and options beyond those in sections of their own. Read once at
 // start-up and written once at exit.
@@ -31,6 +47,7 @@ struct CalvoraSettings {
     int m_bMaximized = 0;
     // How new views fit bytes to their width (a LineRule of the view); "Layout" section.
     int m_nLineRule = 0;
+    ValuesSettings m_values;
 
     // Every key missing from the profile, and every number that is junk or
     // out of its key's range, takes its default.

@@ -13,11 +13,16 @@
 #include "search/CReplaceDlg.h"
 #include "search/FindPattern.h"
 #include "tests/RunFolders.h"
+#include "values/ChecksumRun.h"
+#include "values/Digests.h"
+#include "values/ValueRows.h"
 #include "view/CCalvoraView.h"
 #include "view/HexLine.h"
 #include "view/HexLinePainter.h"
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
+#include <openssl/evp.h>
 
 #include <QApplication>
 #include <QFile>
@@ -960,6 +965,106 @@ void ColdBench(benchmark::State& state, const char* what)
     state.SetBytesProcessed(state.iterations() * state.range(0) * kMiB);
 }
 
+// ---- the values panel
+
+// The rows for a caret that moves about a 1 GiB document, as an arrow key
+// held down moves it: the eight bytes at the caret read and every row's text made.
+void BM_ValuesAtCaret(benchmark::State& state)
+{
+    const std::vector<std::uint8_t>& bytes = RandomBytes(1024);
+    ValueTexts texts;
+    std::size_t caret = 12345;
+    for (auto _ : state) {
+        caret = (caret + 4099) % (bytes.size() - 3);
+        const std::size_t n = std::min(kValueBytesNeeded, bytes.size() - caret);
+        DecodeRows({bytes.data() + caret, n}, ByteOrder::Little, SelectionSpan{0, static_cast<std::int64_t>(caret)},
+                   texts);
+        benchmark::DoNotOptimize(texts);
+    }
+}
+
+// The 1 GiB bench file as a document, loaded once for the digest benchmarks.
+std::unique_ptr<CCalvoraDoc> g_digestDoc;
+
+CCalvoraDoc& DigestDocument()
+{
+    std::unique_ptr<CCalvoraDoc>& doc = g_digestDoc;
+    if (!doc) {
+        doc = std::make_unique<CCalvoraDoc>();
+        QFile file;
+        FileStamp stamp;
+        if (!OpenRegularFile(QString::fromStdString(BenchFile(1024)), file, &stamp, nullptr)
+            || doc->SerializeLoad(file, stamp.size) != CCalvoraDoc::LoadResult::Ok)
+            std::abort();
+    }
+    return *doc;
+}
+
+// The digests of the whole document as the panel computes them: copied
+// between events on this thread, digested on one worker each.
+void PanelDigestBench(benchmark::State& state, std::vector<DigestKind> kinds)
+{
+    CCalvoraDoc& doc = DigestDocument();
+    for (auto _ : state) {
+        ChecksumRun run(&doc, 0, doc.m_lSize, kinds);
+        if (!run.Start())
+            state.SkipWithError("no threads");
+        while (!run.Finished())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        benchmark::DoNotOptimize(run.Results());
+    }
+    state.SetBytesProcessed(state.iterations() * doc.m_lSize);
+}
+
+void BM_Checksums(benchmark::State& state)
+{
+    PanelDigestBench(state, {DigestKind::Crc32, DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256});
+}
+void BM_Sha256(benchmark::State& state) { PanelDigestBench(state, {DigestKind::Sha256}); }
+void BM_Crc32(benchmark::State& state) { PanelDigestBench(state, {DigestKind::Crc32}); }
+
+// The library alone, called once on the document's bytes.
+void DigestBaseline(benchmark::State& state, DigestKind kind)
+{
+    CCalvoraDoc& doc = DigestDocument();
+    MovableBlock::Lock lock(*doc.m_hData);
+    const std::span<const std::uint8_t> bytes = lock.Bytes();
+    const EVP_MD* md = kind == DigestKind::Md5 ? EVP_md5() : kind == DigestKind::Sha1 ? EVP_sha1() : EVP_sha256();
+    for (auto _ : state) {
+        if (kind == DigestKind::Crc32) {
+            benchmark::DoNotOptimize(libdeflate_crc32(0, bytes.data(), bytes.size()));
+        } else {
+            unsigned char out[EVP_MAX_MD_SIZE];
+            unsigned int length = 0;
+            EVP_Digest(bytes.data(), bytes.size(), out, &length, md, nullptr);
+            benchmark::DoNotOptimize(out);
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes.size()));
+}
+
+void BM_Sha256Baseline(benchmark::State& state) { DigestBaseline(state, DigestKind::Sha256); }
+
+const int g_digestBaselines = [] {
+    for (DigestKind kind : {DigestKind::Crc32, DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256})
+        benchmark::RegisterBenchmark((std::string("BM_DigestBaseline/") + DigestName(kind)).c_str(),
+                                     [kind](benchmark::State& state) { DigestBaseline(state, kind); })
+            ->Arg(1024)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    return 0;
+}();
+
+} // namespace
+
+BENCHMARK(BM_ValuesAtCaret)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Checksums)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sha256)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Sha256Baseline)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Crc32)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
 void BM_LoadCold(benchmark::State& state) { ColdBench(state, "load"); }
 void BM_ReadColdBaseline(benchmark::State& state) { ColdBench(state, "read"); }
 
@@ -985,6 +1090,7 @@ int main(int argc, char** argv)
     RecoveryJournal::SetEnabled(false);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    g_digestDoc.reset();
     if (g_app) {
         g_app->m_pMainWnd->close();
         QApplication::processEvents();

@@ -18,6 +18,8 @@ void PutClipboardData(const QString& format, const QByteArray& data)
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 
+void PutClipboardText(const QString& text) { QGuiApplication::clipboard()->setText(text); }
+
 bool ClipboardHasFormat(const QString& format)
 {
     const QMimeData* mime = Offered();

@@ -9,6 +9,7 @@
 // The system clipboard, in a format of our own named `format` and in text.
 // Handing data over replaces whatever the clipboard held.
 void PutClipboardData(const QString& format, const QByteArray& data);
+void PutClipboardText(const QString& text);
 bool ClipboardHasFormat(const QString& format);
 bool ClipboardHasText();
 std::optional<QByteArray> ClipboardData(const QString& format);

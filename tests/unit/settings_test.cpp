@@ -52,6 +52,14 @@ TEST(ReadSettings, EveryNumberTakesItsDefaultForExtremesAndJunk)
         {"Window", "Right", [](const CalvoraSettings& s) { return s.m_rcWindow.right; }, 0, 840},
         {"Window", "Max", [](const CalvoraSettings& s) { return s.m_bMaximized; }, 0, 1},
         {"Layout", "Bytes per line", [](const CalvoraSettings& s) { return s.m_nLineRule; }, 0, 2},
+        {"Values", "Shown", [](const CalvoraSettings& s) { return s.m_values.m_bShown; }, 0, 1},
+        {"Values", "Area", [](const CalvoraSettings& s) { return s.m_values.m_nArea; }, 2, 8},
+        {"Values", "Floating", [](const CalvoraSettings& s) { return s.m_values.m_bFloating; }, 0, 1},
+        {"Values", "Left", [](const CalvoraSettings& s) { return s.m_values.m_nLeft; }, 0, -40},
+        {"Values", "Top", [](const CalvoraSettings& s) { return s.m_values.m_nTop; }, 0, 300},
+        {"Values", "Width", [](const CalvoraSettings& s) { return s.m_values.m_nWidth; }, 0, 420},
+        {"Values", "Height", [](const CalvoraSettings& s) { return s.m_values.m_nHeight; }, 0, 600},
+        {"Values", "Big endian", [](const CalvoraSettings& s) { return s.m_values.m_bBigEndian; }, 0, 1},
     };
     for (const Key& k : keys) {
         const std::string usable = std::to_string(k.usable);
@@ -62,6 +70,10 @@ TEST(ReadSettings, EveryNumberTakesItsDefaultForExtremesAndJunk)
             EXPECT_EQ(k.get(settings), text == usable ? k.usable : k.def) << k.key << "=" << text;
         }
     }
+    // The panel docks on a side only.
+    CalvoraSettings settings;
+    settings.ReadSettings(IniFile::Parse("[Values]\nArea=3\n"));
+    EXPECT_EQ(settings.m_values.m_nArea, 2);
 }
 
 TEST(WriteSettings, TheLayoutSectionAppearsOnlyOnceTheUserChose)

@@ -1,0 +1,528 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "values/CValuesPanel.h"
+
+#include "app/CMainFrame.h"
+#include "app/Settings.h"
+#include "doc/CCalvoraDoc.h"
+#include "platform/Clipboard.h"
+#include "values/ChecksumRun.h"
+#include "view/CCalvoraView.h"
+#include "view/Selection.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr DigestKind kDigestKinds[] = {DigestKind::Crc32, DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256};
+
+// The tab order within the panel: the rows, then the other controls; Tab
+// from the last comes back to the first.
+class PanelContents : public QWidget {
+public:
+    std::vector<QWidget*> m_chain;
+    QScrollArea* m_pScroll = nullptr;
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        const auto n = static_cast<int>(m_chain.size());
+        const auto here = std::find(m_chain.begin(), m_chain.end(), focusWidget());
+        int at = here == m_chain.end() ? (next ? -1 : 0) : static_cast<int>(here - m_chain.begin());
+        for (int step = 0; step < n; ++step) {
+            at = ((next ? at + 1 : at - 1) + n) % n;
+            QWidget* w = m_chain[static_cast<std::size_t>(at)];
+            const auto* radio = qobject_cast<QRadioButton*>(w);
+            if (w->isEnabled() && w->isVisible() && (!radio || radio->isChecked())) {
+                w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+                if (m_pScroll)
+                    m_pScroll->ensureWidgetVisible(w);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+} // namespace
+
+CValuesPanel::CValuesPanel(CMainFrame* frame) : QDockWidget(QStringLiteral("Values"), frame), m_pFrame(frame)
+{
+    setObjectName(QStringLiteral("values"));
+    setFeatures(DockWidgetClosable | DockWidgetMovable | DockWidgetFloatable);
+
+    auto* contents = new PanelContents;
+    auto* column = new QVBoxLayout(contents);
+    auto* rows = new QGridLayout;
+    column->addLayout(rows);
+    const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    for (int i = 0; i < kValueRowCount; ++i) {
+        const auto row = static_cast<ValueRow>(i);
+        auto* field = new QLineEdit(contents);
+        field->setObjectName(QString::fromLatin1(RowName(row)));
+        field->setFont(fixed);
+        field->setReadOnly(!RowEditable(row));
+        auto* label = new QLabel(QString::fromLatin1(RowName(row)), contents);
+        label->setBuddy(field);
+        rows->addWidget(label, i, 0);
+        rows->addWidget(field, i, 1);
+        connect(field, &QLineEdit::returnPressed, this, [this, row] { WriteRow(row); });
+        connect(field, &QLineEdit::textEdited, this, [this] { SetMessage({}); });
+        m_fields[static_cast<std::size_t>(i)] = field;
+        contents->m_chain.push_back(field);
+    }
+
+    auto* order = new QHBoxLayout;
+    m_pLittle = new QRadioButton(QStringLiteral("Little endian"), contents);
+    m_pBig = new QRadioButton(QStringLiteral("Big endian"), contents);
+    m_pLittle->setChecked(true);
+    order->addWidget(m_pLittle);
+    order->addWidget(m_pBig);
+    order->addStretch();
+    column->addLayout(order);
+    connect(m_pBig, &QRadioButton::toggled, this, [this](bool big) {
+        m_order = big ? ByteOrder::Big : ByteOrder::Little;
+        Refresh(false);
+    });
+    contents->m_chain.push_back(m_pLittle);
+    contents->m_chain.push_back(m_pBig);
+
+    m_pMessage = new QLabel(contents);
+    m_pMessage->setObjectName(QStringLiteral("message"));
+    m_pMessage->setWordWrap(true);
+    column->addWidget(m_pMessage);
+
+    m_pRegion = new QLabel(contents);
+    m_pRegion->setWordWrap(true);
+    column->addWidget(m_pRegion);
+    auto* sums = new QGridLayout;
+    column->addLayout(sums);
+    for (int i = 0; i < kDigestKindCount; ++i) {
+        const DigestKind kind = kDigestKinds[i];
+        auto* field = new QLineEdit(contents);
+        field->setObjectName(QString::fromLatin1(DigestName(kind)));
+        field->setFont(fixed);
+        field->setReadOnly(true);
+        sums->addWidget(new QLabel(QString::fromLatin1(DigestName(kind)), contents), i, 0);
+        sums->addWidget(field, i, 1);
+        m_digests[static_cast<std::size_t>(i)] = field;
+        contents->m_chain.push_back(field);
+    }
+    m_pProgress = new QProgressBar(contents);
+    m_pProgress->setRange(0, 1000);
+    m_pProgress->setTextVisible(false);
+    // Its place stays when it goes, so the buttons below never jump.
+    QSizePolicy keep = m_pProgress->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_pProgress->setSizePolicy(keep);
+    m_pProgress->setVisible(false);
+    column->addWidget(m_pProgress);
+
+    auto* buttons = new QHBoxLayout;
+    m_pCompute = new QPushButton(QStringLiteral("Compute"), contents);
+    m_pStop = new QPushButton(QStringLiteral("Stop"), contents);
+    m_pCopy = new QPushButton(QStringLiteral("Copy"), contents);
+    for (QPushButton* button : {m_pCompute, m_pStop, m_pCopy}) {
+        button->setAutoDefault(false);
+        buttons->addWidget(button);
+        contents->m_chain.push_back(button);
+    }
+    buttons->addStretch();
+    column->addLayout(buttons);
+    column->addStretch();
+    connect(m_pCompute, &QPushButton::clicked, this, [this] {
+        m_bWanted = true;
+        StartChecksums();
+    });
+    connect(m_pStop, &QPushButton::clicked, this, [this] {
+        m_bWanted = false;
+        StopChecksums();
+    });
+    connect(m_pCopy, &QPushButton::clicked, this, &CValuesPanel::OnCopy);
+
+    for (std::size_t i = 0; i + 1 < contents->m_chain.size(); ++i)
+        setTabOrder(contents->m_chain[i], contents->m_chain[i + 1]);
+    for (QWidget* w : contents->m_chain)
+        w->installEventFilter(this);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidget(contents);
+    contents->m_pScroll = scroll;
+    setWidget(scroll);
+    ShowChecksumState();
+}
+
+// The run's workers are joined before the panel's widgets go.
+CValuesPanel::~CValuesPanel() { m_run.reset(); }
+
+bool CValuesPanel::HasFocusInside() const
+{
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && isAncestorOf(focus);
+}
+
+void CValuesPanel::Toggle()
+{
+    if (isVisible() && HasFocusInside()) {
+        hide();
+        return;
+    }
+    show();
+    raise();
+    if (isFloating())
+        activateWindow();
+    Refresh(true);
+    Field(ValueRow::Binary)->setFocus(Qt::ShortcutFocusReason);
+}
+
+void CValuesPanel::GiveFocusToView()
+{
+    if (CCalvoraView* view = m_pFrame->ActiveView()) {
+        if (isFloating())
+            m_pFrame->activateWindow();
+        view->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+bool CValuesPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The editing keys act on the field's text, not through the frame's
+        // shortcuts on the document; the field takes those it knows itself.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (qobject_cast<QLineEdit*>(watched) && key->key() == Qt::Key_Backspace) {
+            event->accept();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        GiveFocusToView();
+        return true;
+    }
+    return QDockWidget::eventFilter(watched, event);
+}
+
+void CValuesPanel::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        GiveFocusToView();
+        return;
+    }
+    QDockWidget::keyPressEvent(event);
+}
+
+void CValuesPanel::showEvent(QShowEvent* event)
+{
+    QDockWidget::showEvent(event);
+    Refresh(true);
+}
+
+void CValuesPanel::hideEvent(QHideEvent* event)
+{
+    // A minimised main window hides its children too; that stops nothing.
+    if (!event->spontaneous()) {
+        const bool hadFocus = HasFocusInside();
+        m_bWanted = false;
+        StopChecksums();
+        m_bKeyValid = false;
+        if (hadFocus)
+            GiveFocusToView();
+    }
+    QDockWidget::hideEvent(event);
+}
+
+void CValuesPanel::SetOrder(ByteOrder order)
+{
+    (order == ByteOrder::Big ? m_pBig : m_pLittle)->setChecked(true);
+    m_order = order;
+}
+
+void CValuesPanel::ApplySettings(const ValuesSettings& s)
+{
+    SetOrder(s.m_bBigEndian ? ByteOrder::Big : ByteOrder::Little);
+    const auto area = static_cast<Qt::DockWidgetArea>(s.m_nArea);
+    m_pFrame->addDockWidget(area, this);
+    if (s.m_bFloating) {
+        setFloating(true);
+        if (s.m_nWidth > 0 && s.m_nHeight > 0)
+            setGeometry(s.m_nLeft, s.m_nTop, s.m_nWidth, s.m_nHeight);
+    } else {
+        const bool across = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
+        // At first wide enough for a SHA-256 and its label.
+        const int wide = QFontMetrics(Field(ValueRow::Binary)->font()).horizontalAdvance(QString(64, u'0')) +
+                         QFontMetrics(font()).horizontalAdvance(QStringLiteral("SHA-256")) + 64;
+        const int extent = across ? s.m_nHeight : s.m_nWidth > 0 ? s.m_nWidth : wide;
+        if (extent > 0)
+            m_pFrame->resizeDocks({this}, {extent}, across ? Qt::Vertical : Qt::Horizontal);
+    }
+}
+
+void CValuesPanel::StoreSettings(ValuesSettings& s) const
+{
+    s.m_bShown = !isHidden();
+    s.m_bBigEndian = m_order == ByteOrder::Big;
+    s.m_bFloating = isFloating();
+    if (const Qt::DockWidgetArea area = m_pFrame->dockWidgetArea(const_cast<CValuesPanel*>(this));
+        area != Qt::NoDockWidgetArea)
+        s.m_nArea = static_cast<int>(area);
+    const QRect r = geometry();
+    if (isFloating()) {
+        s.m_nLeft = r.left();
+        s.m_nTop = r.top();
+    }
+    s.m_nWidth = r.width();
+    s.m_nHeight = r.height();
+}
+
+QString CValuesPanel::Message() const { return m_pMessage->text(); }
+
+void CValuesPanel::SetMessage(const QString& text)
+{
+    if (m_pMessage->text() != text)
+        m_pMessage->setText(text);
+}
+
+bool CValuesPanel::Computing() const { return m_run && !m_run->Finished(); }
+
+void CValuesPanel::Refresh() { Refresh(false); }
+
+void CValuesPanel::Refresh(bool force)
+{
+    if (isHidden())
+        return;
+    CCalvoraView* view = m_pFrame->ActiveView();
+    Key key;
+    if (view) {
+        CCalvoraDoc* doc = view->GetDocument();
+        key = {view, doc->Content().current, doc->m_lSize, view->m_lCaret, view->m_lAnchor, doc->m_bReadOnly, m_order};
+    }
+    key.order = m_order;
+    if (!force && m_bKeyValid && key == m_key && m_pView == view)
+        return;
+    m_key = key;
+    m_pView = view;
+    m_bKeyValid = true;
+    ShowRows(view);
+    if (!view) {
+        FollowRegion(nullptr, 0, 0, false);
+        return;
+    }
+    CCalvoraDoc* doc = view->GetDocument();
+    if (auto range = SelectedRange(view->m_lAnchor, view->m_lCaret)) {
+        const std::int32_t start = std::clamp(range->start, 0, doc->m_lSize);
+        const std::int32_t end = std::clamp(range->end, start, doc->m_lSize);
+        FollowRegion(doc, start, end - start, true);
+    } else {
+        FollowRegion(doc, 0, doc->m_lSize, false);
+    }
+}
+
+void CValuesPanel::ShowRows(CCalvoraView* view)
+{
+    if (!view) {
+        for (QLineEdit* field : m_fields) {
+            field->clear();
+            field->setEnabled(false);
+        }
+        return;
+    }
+    CCalvoraDoc* doc = view->GetDocument();
+    const std::int32_t caret = view->m_lCaret;
+    std::array<std::uint8_t, kValueBytesNeeded> bytes{};
+    std::size_t n = 0;
+    if (doc->m_hData && caret >= 0 && caret < doc->m_lSize) {
+        n = static_cast<std::size_t>(std::min<std::int64_t>(kValueBytesNeeded, doc->m_lSize - caret));
+        MovableBlock::Lock lock(*doc->m_hData);
+        std::memcpy(bytes.data(), lock.Bytes().data() + caret, n);
+    }
+    std::optional<SelectionSpan> selection;
+    if (auto range = SelectedRange(view->m_lAnchor, view->m_lCaret))
+        selection = SelectionSpan{range->start, std::int64_t{range->end} - range->start};
+    DecodeRows({bytes.data(), n}, m_order, selection, m_texts);
+    for (int i = 0; i < kValueRowCount; ++i) {
+        QLineEdit* field = m_fields[static_cast<std::size_t>(i)];
+        field->setEnabled(true);
+        field->setReadOnly(!RowEditable(static_cast<ValueRow>(i)) || doc->m_bReadOnly);
+        // What the user is typing stays until Enter or another field.
+        if (field->hasFocus() && field->isModified())
+            continue;
+        const QString text = FromUtf8(m_texts[static_cast<std::size_t>(i)]);
+        if (field->text() != text) {
+            field->setText(text);
+            field->setCursorPosition(0);
+        }
+    }
+}
+
+void CValuesPanel::WriteRow(ValueRow row)
+{
+    QLineEdit* field = Field(row);
+    CCalvoraView* view = m_pFrame->ActiveView();
+    // Enter on a value the user did not type changes nothing.
+    if (!view || !RowEditable(row) || !field->isModified())
+        return;
+    CCalvoraDoc* doc = view->GetDocument();
+    const QString name = QString::fromLatin1(RowName(row));
+    if (doc->m_bReadOnly) {
+        SetMessage(QStringLiteral("The file is read-only."));
+        return;
+    }
+    const QByteArray text = field->text().toUtf8();
+    const ParsedValue value = ParseRow(row, {text.constData(), static_cast<std::size_t>(text.size())}, m_order);
+    if (!value.error.empty()) {
+        SetMessage(QStringLiteral("%1: %2.").arg(name, FromUtf8(value.error)));
+        return;
+    }
+    const auto n = static_cast<std::int32_t>(value.bytes.size());
+    const std::int32_t caret = view->m_lCaret;
+    if (caret < 0 || caret > doc->m_lSize - n) {
+        SetMessage(QStringLiteral("%1: the %2 bytes would run past the end of the file.").arg(name).arg(n));
+        return;
+    }
+    // Typing's order: caret on the change, record, write, journal, repaint, notify.
+    view->MoveCaretTo(caret);
+    if (view->RecordUndo(n, UNDO_BLOCK) != 0) {
+        SetMessage(QStringLiteral("%1: no memory to record the change.").arg(name));
+        return;
+    }
+    {
+        MovableBlock::Lock lock(*doc->m_hData);
+        std::memcpy(lock.Bytes().data() + caret, value.bytes.data(), value.bytes.size());
+    }
+    doc->JournalOverwrite(caret, n);
+    // A first hex digit pending on these bytes no longer goes with them.
+    if (g_bNibblePending && g_lNibbleOffset >= caret && g_lNibbleOffset < caret + n)
+        g_bNibblePending = false;
+    view->update();
+    view->PlaceCaret();
+    doc->UpdateAllViews(view, 0);
+    field->setModified(false);
+    SetMessage({});
+    Refresh(true);
+}
+
+void CValuesPanel::FollowRegion(CCalvoraDoc* doc, std::int32_t start, std::int32_t length, bool selection)
+{
+    if (m_run && m_run->Matches(doc, start, length)) {
+        m_bRegionIsSelection = selection;
+        return;
+    }
+    // The whole file stays the same region when its length changes.
+    const bool sameRegion = doc && m_pRegionDoc == doc && m_lRegionLength >= 0 &&
+                            (selection ? m_bRegionIsSelection && m_lRegionStart == start && m_lRegionLength == length
+                                       : !m_bRegionIsSelection);
+    if (!sameRegion)
+        m_bWanted = false;
+    m_run.reset();
+    for (QLineEdit* field : m_digests)
+        field->clear();
+    m_pRegionDoc = doc;
+    m_lRegionStart = start;
+    m_lRegionLength = doc ? length : -1;
+    m_bRegionIsSelection = selection;
+    // A change to the bytes starts again what was under way or wanted.
+    if (doc && (length < kComputeAtOnceBelow || m_bWanted))
+        StartChecksums();
+    else
+        ShowChecksumState();
+}
+
+void CValuesPanel::StartChecksums()
+{
+    m_run.reset();
+    for (QLineEdit* field : m_digests)
+        field->clear();
+    if (!m_pRegionDoc || m_lRegionLength < 0) {
+        ShowChecksumState();
+        return;
+    }
+    m_run = std::make_unique<ChecksumRun>(m_pRegionDoc, m_lRegionStart, m_lRegionLength, kDigestKinds);
+    connect(m_run.get(), &ChecksumRun::progressed, this, [this] {
+        if (m_run)
+            m_pProgress->setValue(static_cast<int>(m_run->Progress() * 1000));
+    });
+    connect(m_run.get(), &ChecksumRun::finished, this, &CValuesPanel::OnChecksumsDone);
+    // Not from within the run's own signal: the refresh replaces the run.
+    connect(m_run.get(), &ChecksumRun::stale, this, [this] { Refresh(true); }, Qt::QueuedConnection);
+    if (!m_run->Start()) {
+        m_run.reset();
+        SetMessage(QStringLiteral("The checksums cannot be computed: the system has no threads or memory to spare."));
+    }
+    ShowChecksumState();
+}
+
+void CValuesPanel::StopChecksums()
+{
+    if (m_run && !m_run->Finished()) {
+        m_run.reset();
+        for (QLineEdit* field : m_digests)
+            field->clear();
+    }
+    ShowChecksumState();
+}
+
+void CValuesPanel::OnChecksumsDone()
+{
+    const std::vector<std::string> results = m_run->Results();
+    for (std::size_t i = 0; i < results.size() && i < m_digests.size(); ++i) {
+        m_digests[i]->setText(FromUtf8(results[i]));
+        m_digests[i]->setCursorPosition(0);
+    }
+    ShowChecksumState();
+}
+
+void CValuesPanel::ShowChecksumState()
+{
+    const bool running = Computing();
+    const bool done = m_run && m_run->Finished();
+    const bool region = m_pRegionDoc && m_lRegionLength >= 0;
+    m_pProgress->setVisible(running);
+    if (running)
+        m_pProgress->setValue(static_cast<int>(m_run->Progress() * 1000));
+    m_pCompute->setEnabled(region && !running && !done);
+    m_pStop->setEnabled(running);
+    QString text;
+    if (region) {
+        text = (m_bRegionIsSelection ? QStringLiteral("Checksums of the selection, %1 bytes")
+                                     : QStringLiteral("Checksums of the whole file, %1 bytes"))
+                   .arg(m_lRegionLength);
+        if (!running && !done)
+            text += QStringLiteral(": press Compute");
+    } else {
+        text = QStringLiteral("Checksums: no document");
+    }
+    if (m_pRegion->text() != text)
+        m_pRegion->setText(text);
+}
+
+QString CValuesPanel::CopyText() const
+{
+    QString text = QStringLiteral("Byte order\t%1\n")
+                       .arg(m_order == ByteOrder::Big ? QStringLiteral("Big endian") : QStringLiteral("Little endian"));
+    for (int i = 0; i < kValueRowCount; ++i)
+        if (const QString value = m_fields[static_cast<std::size_t>(i)]->text(); !value.isEmpty())
+            text += QStringLiteral("%1\t%2\n").arg(QString::fromLatin1(RowName(static_cast<ValueRow>(i))), value);
+    for (int i = 0; i < kDigestKindCount; ++i)
+        if (const QString value = m_digests[static_cast<std::size_t>(i)]->text(); !value.isEmpty())
+            text += QStringLiteral("%1\t%2\n").arg(QString::fromLatin1(DigestName(kDigestKinds[i])), value);
+    return text;
+}
+
+void CValuesPanel::OnCopy() { PutClipboardText(CopyText()); }
