@@ -10,11 +10,14 @@ namespace {
 struct Setting {
     const char* section;
     const char* key;
-    std::variant<int CalvoraSettings::*, std::string CalvoraSettings::*, std::int32_t WindowRect::*> member;
+    std::variant<int CalvoraSettings::*, std::string CalvoraSettings::*, std::int32_t WindowRect::*,
+                 int ValuesSettings::*>
+        member;
     std::variant<int, const char*> def;
     // What a stored number must lie in; anything else reads as the default.
     NumberRange range{0, 0};
-    // An option beyond the original sections: a profile shows it only once chosen.
+    // An option beyond the original sections: a profile shows it only once
+    // it is stored already or leaves its default.
     bool onceChosen = false;
 };
 
@@ -26,6 +29,8 @@ constexpr NumberRange kByte{0, 255};
 // Far beyond any desktop, yet clear of the ends of 32 bits.
 constexpr NumberRange kCoordinate{-1'000'000, 1'000'000};
 constexpr NumberRange kLineRule{0, 3};
+constexpr NumberRange kDockArea{1, 8};
+constexpr NumberRange kPanelSize{0, 100'000};
 
 // Write order; a fresh profile lists the keys this way.
 const Setting kSettings[] = {
@@ -43,28 +48,26 @@ const Setting kSettings[] = {
     {"Window", "Right", &WindowRect::right, 0, kCoordinate},
     {"Window", "Max", &CalvoraSettings::m_bMaximized, 0, kFlag},
     {"Layout", "Bytes per line", &CalvoraSettings::m_nLineRule, 0, kLineRule, true},
+    {"Values", "Shown", &ValuesSettings::m_bShown, 0, kFlag, true},
+    {"Values", "Area", &ValuesSettings::m_nArea, 2, kDockArea, true},
+    {"Values", "Floating", &ValuesSettings::m_bFloating, 0, kFlag, true},
+    {"Values", "Left", &ValuesSettings::m_nLeft, 0, kCoordinate, true},
+    {"Values", "Top", &ValuesSettings::m_nTop, 0, kCoordinate, true},
+    {"Values", "Width", &ValuesSettings::m_nWidth, 0, kPanelSize, true},
+    {"Values", "Height", &ValuesSettings::m_nHeight, 0, kPanelSize, true},
+    {"Values", "Big endian", &ValuesSettings::m_bBigEndian, 0, kFlag, true},
 };
 
-constexpr const char* kValuesSection = "Values";
-constexpr NumberRange kArea{1, 8};
-constexpr NumberRange kPanelSize{0, 100'000};
-
-struct ValuesSetting {
-    const char* key;
-    int ValuesSettings::*member;
-    NumberRange range;
-};
-
-const ValuesSetting kValuesSettings[] = {
-    {"Shown", &ValuesSettings::m_bShown, kFlag},
-    {"Area", &ValuesSettings::m_nArea, kArea},
-    {"Floating", &ValuesSettings::m_bFloating, kFlag},
-    {"Left", &ValuesSettings::m_nLeft, kCoordinate},
-    {"Top", &ValuesSettings::m_nTop, kCoordinate},
-    {"Width", &ValuesSettings::m_nWidth, kPanelSize},
-    {"Height", &ValuesSettings::m_nHeight, kPanelSize},
-    {"Big endian", &ValuesSettings::m_bBigEndian, kFlag},
-};
+// The number a setting keeps, wherever in the settings it lives.
+template <class Settings>
+auto* NumberOf(Settings& settings, const Setting& s)
+{
+    if (auto* values = std::get_if<int ValuesSettings::*>(&s.member))
+        return &(settings.m_values.*(*values));
+    if (auto* window = std::get_if<std::int32_t WindowRect::*>(&s.member))
+        return &(settings.m_rcWindow.*(*window));
+    return &(settings.*std::get<int CalvoraSettings::*>(s.member));
+}
 
 } // namespace
 
@@ -73,18 +76,12 @@ void CalvoraSettings::ReadSettings(const IniFile& profile)
     for (const Setting& s : kSettings) {
         if (auto* str = std::get_if<std::string CalvoraSettings::*>(&s.member))
             this->*(*str) = profile.GetString(s.section, s.key, std::get<const char*>(s.def));
-        else if (auto* num = std::get_if<int CalvoraSettings::*>(&s.member))
-            this->*(*num) = profile.GetNumber(s.section, s.key, s.range, std::get<int>(s.def));
         else
-            m_rcWindow.*std::get<std::int32_t WindowRect::*>(s.member) =
-                profile.GetNumber(s.section, s.key, s.range, std::get<int>(s.def));
+            *NumberOf(*this, s) = profile.GetNumber(s.section, s.key, s.range, std::get<int>(s.def));
     }
-    const ValuesSettings defaults;
-    for (const ValuesSetting& s : kValuesSettings)
-        m_values.*s.member = profile.GetNumber(kValuesSection, s.key, s.range, defaults.*s.member);
     // Only the four sides are places to dock.
     if (m_values.m_nArea != 1 && m_values.m_nArea != 2 && m_values.m_nArea != 4 && m_values.m_nArea != 8)
-        m_values.m_nArea = defaults.m_nArea;
+        m_values.m_nArea = ValuesSettings{}.m_nArea;
 }
 
 void CalvoraSettings::WriteSettings(IniFile& profile) const
@@ -92,18 +89,11 @@ void CalvoraSettings::WriteSettings(IniFile& profile) const
     for (const Setting& s : kSettings) {
         if (auto* str = std::get_if<std::string CalvoraSettings::*>(&s.member)) {
             profile.SetString(s.section, s.key, this->*(*str));
-        } else if (auto* num = std::get_if<int CalvoraSettings::*>(&s.member)) {
-            if (s.onceChosen && this->*(*num) == std::get<int>(s.def) && !profile.Value(s.section, s.key))
-                continue;
-            profile.SetInt(s.section, s.key, this->*(*num));
-        } else {
-            profile.SetInt(s.section, s.key, m_rcWindow.*std::get<std::int32_t WindowRect::*>(s.member));
+            continue;
         }
+        const int value = *NumberOf(*this, s);
+        if (s.onceChosen && value == std::get<int>(s.def) && !profile.Value(s.section, s.key))
+            continue;
+        profile.SetInt(s.section, s.key, value);
     }
-    bool sectionExists = false;
-    for (const ValuesSetting& s : kValuesSettings)
-        sectionExists = sectionExists || profile.Value(kValuesSection, s.key).has_value();
-    if (sectionExists || m_values != ValuesSettings{})
-        for (const ValuesSetting& s : kValuesSettings)
-            profile.SetInt(kValuesSection, s.key, m_values.*s.member);
 }

@@ -15,9 +15,9 @@ struct WindowRect {
     bool IsEmpty() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
 };
 
-// The values panel, in a "Values" section of its own. The section is written
-// only once it exists or a value differs from its default, so a profile stays
-// as it was until the panel is used.
+// The values panel, in a "Values" section of its own, whose keys a profile
+// holds only once the panel has changed them, so it stays as it was until
+// the panel is used.
 struct ValuesSettings {
     int m_bShown = 0;
     int m_nArea = 2;      // docked at 1 left, 2 right, 4 top, 8 bottom

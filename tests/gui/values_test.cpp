@@ -311,7 +311,7 @@ TEST_F(Values, PanelSettingsLiveInASectionOfTheirOwn)
     const IniFile profile = IniFile::Load(CCalvoraApp::ProfilePath().toStdString());
     EXPECT_EQ(profile.Value("Values", "Shown"), "0");
     EXPECT_EQ(profile.Value("Values", "Big endian"), "0");
-    EXPECT_EQ(profile.Value("Values", "Area"), "2");
+    EXPECT_FALSE(profile.Value("Values", "Area")) << "a key still at its default is not added";
 }
 
 } // namespace
