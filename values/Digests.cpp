@@ -47,7 +47,7 @@ const char* DigestName(DigestKind kind)
     return "";
 }
 
-Digest::Digest(DigestKind kind) : m_kind(kind)
+Digest::Digest(DigestKind kind)
 {
     if (const EVP_MD* md = Algorithm(kind)) {
         m_evp = std::make_unique<Evp>();

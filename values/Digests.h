@@ -25,7 +25,6 @@ public:
     std::string HexResult();
 
 private:
-    DigestKind m_kind;
     std::uint32_t m_crc = 0;
     struct Evp;
     std::unique_ptr<Evp> m_evp;
