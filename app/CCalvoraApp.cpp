@@ -238,10 +238,11 @@ void CCalvoraApp::RecoverDocuments()
             left.Remove();
             continue;
         }
+        const QString canonical =
+            left.head.untitled ? QString() : CanonicalPath(QFile::decodeName(left.head.name.c_str()));
         const bool pathOpen =
-            !left.head.untitled && std::any_of(m_documents.begin(), m_documents.end(), [&](CCalvoraDoc* open) {
-                return !open->GetPathName().isEmpty()
-                       && CanonicalPath(open->GetPathName()) == CanonicalPath(QFile::decodeName(left.head.name.c_str()));
+            !canonical.isEmpty() && std::any_of(m_documents.begin(), m_documents.end(), [&](CCalvoraDoc* open) {
+                return !open->GetPathName().isEmpty() && CanonicalPath(open->GetPathName()) == canonical;
             });
         auto* doc = new CCalvoraDoc;
         if (!doc->OnRecoverDocument(left, pathOpen)) {
