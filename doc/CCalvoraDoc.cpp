@@ -227,10 +227,12 @@ bool CCalvoraDoc::OnSaveDocument(const QString& path)
         WaitCursor wait;
         saved = writer.Commit(bytes, &error);
     }
-    if (writer.BackupOutcome() != WholeFileWriter::Backup::NotReached)
-        m_bBackupDone = true;
     if (writer.BackupOutcome() == WholeFileWriter::Backup::Failed)
         ReportOwnError(QStringLiteral("Cannot create backup file!"), MbIcon::Exclamation);
+    // A save that did not replace the file leaves the old version on disk,
+    // so the next one still owes its backup, whatever this one managed.
+    if (saved && writer.BackupOutcome() != WholeFileWriter::Backup::NotReached)
+        m_bBackupDone = true;
     if (!saved) {
         ReportFileError(QStringLiteral("Cannot save %1.\n%2").arg(shown, error));
         return false;

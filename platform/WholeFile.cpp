@@ -23,7 +23,18 @@
 namespace {
 
 int g_failures = 0;
+int g_fullReservations = 0;
 bool g_bareFileSystem = false;
+
+// The test seam's full disk, met where a real one is.
+bool DiskFull()
+{
+    if (g_fullReservations == 0)
+        return false;
+    --g_fullReservations;
+    errno = ENOSPC;
+    return true;
+}
 
 // The calls a file system without owners or preallocation refuses, through
 // the test seam.
@@ -33,7 +44,7 @@ int Fallocate(int fd, off_t size)
         errno = EOPNOTSUPP;
         return -1;
     }
-    return fallocate(fd, 0, 0, size);
+    return DiskFull() ? -1 : fallocate(fd, 0, 0, size);
 }
 
 int Fchown(int fd, uid_t uid, gid_t gid)
@@ -206,33 +217,44 @@ bool FillHoles(int fd, off_t end)
 // Takes the room for `bytes` in the file written in place before any old
 // byte is overwritten, so that a full disk fails while the file is whole.
 // Gives how many leading bytes are left to write, or nullopt with errno
-// set and the file as it was.
+// set and the file as it was, its time stamp included.
 std::optional<std::size_t> ReserveRoom(int fd, std::span<const std::uint8_t> bytes)
 {
     const off_t size = static_cast<off_t>(bytes.size());
-    if (size == 0 || Fallocate(fd, size) == 0)
+    if (size == 0)
         return bytes.size();
-    if (errno != EOPNOTSUPP && errno != ENOSYS)
-        return std::nullopt;
-    // No fallocate here (ext4 without extents, ext3, FAT, many FUSE file
-    // systems). glibc's emulation reads every block, which fails on a file
-    // opened write-only, and rewrites zero bytes that another writer may be
-    // changing; instead the new bytes past the old end are written first
-    // and the old holes filled, all flushed, since some file systems learn
-    // of a full disk only then.
     struct stat st {};
     if (fstat(fd, &st) != 0)
         return std::nullopt;
     const off_t oldSize = st.st_size;
-    if (FillHoles(fd, std::min(oldSize, size))
-        && (size <= oldSize
-            || WriteAll(fd, bytes.data() + oldSize, static_cast<std::size_t>(size - oldSize), oldSize))
-        && fdatasync(fd) == 0)
-        return static_cast<std::size_t>(std::min(oldSize, size));
+    std::optional<std::size_t> left;
+    if (Fallocate(fd, size) == 0) {
+        left = bytes.size();
+    } else if (errno == EOPNOTSUPP || errno == ENOSYS) {
+        // No fallocate here (ext4 without extents, ext3, FAT, many FUSE file
+        // systems). glibc's emulation reads every block, which fails on a
+        // file opened write-only, and rewrites zero bytes that another writer
+        // may be changing; instead the new bytes past the old end are written
+        // first and the old holes filled, all flushed, since some file
+        // systems learn of a full disk only then.
+        if (FillHoles(fd, std::min(oldSize, size))
+            && (size <= oldSize
+                || WriteAll(fd, bytes.data() + oldSize, static_cast<std::size_t>(size - oldSize), oldSize))
+            && !DiskFull() && fdatasync(fd) == 0)
+            left = static_cast<std::size_t>(std::min(oldSize, size));
+    }
+    if (left)
+        return left;
     const int code = errno;
-    // Every old byte is still there; only what was added goes.
+    // Every old byte is still there; only what was added goes (a failed
+    // fallocate may have grown the file too). The bytes are the old ones, so
+    // the old stamp is put back rather than the new one taken as ours: that
+    // would take as ours whatever another program wrote meanwhile, and
+    // anyone else who goes by the stamp would see a change that is none.
     while (ftruncate(fd, oldSize) != 0 && errno == EINTR) {
     }
+    const struct timespec stamps[2] = {{0, UTIME_OMIT}, st.st_mtim};
+    futimens(fd, stamps);
     errno = code;
     return std::nullopt;
 }
@@ -242,6 +264,8 @@ QString NotRegularText() { return QStringLiteral("It is not a regular file."); }
 } // namespace
 
 void FailNextWholeFileWrites(int count) { g_failures = count; }
+
+void FailNextRoomReservations(int count) { g_fullReservations = count; }
 
 void SimulateBareFileSystem(bool on) { g_bareFileSystem = on; }
 

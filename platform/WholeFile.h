@@ -91,6 +91,11 @@ private:
 // through a temporary file, before any byte of a file written in place.
 void FailNextWholeFileWrites(int count);
 
+// Test seam: the next `count` reservations of room for a file written in
+// place meet a full disk, after the bytes past its old end were written
+// where the file system cannot preallocate.
+void FailNextRoomReservations(int count);
+
 // Test seam: while on, fallocate answers EOPNOTSUPP and fchown and fchmod
 // answer ENOSYS, as on a FAT file system through FUSE.
 void SimulateBareFileSystem(bool on);

@@ -168,6 +168,44 @@ TEST_F(SaveFileSystems, FullDiskFailsBeforeAnyOldByteOfAFileWrittenInPlace)
     }
 }
 
+// A full disk met while the room of a file written in place is taken, with
+// or without its backup made first: the file is as it was, time stamp
+// included, and the next save asks nothing and makes the backup.
+TEST_F(SaveFileSystems, FailedInPlaceSaveLeavesTheFileAndItsStampAndTheNextOneBacksUp)
+{
+    const BareFileSystem bare;
+    for (const bool backupFails : {false, true}) {
+        const QString name = backupFails ? "nobackup.bin" : "backedup.bin";
+        const QByteArray old(4096, 'o');
+        const QString path = MakeFileWithLinks(name, old, true);
+        Age(path, 3600);
+        const std::optional<FileStamp> before = StampOf(path);
+        if (backupFails) {
+            // A folder under the backup's name, with something in it, takes no file.
+            ASSERT_TRUE(QDir().mkpath(BackupOf(name) + "/in"));
+        }
+        ASSERT_TRUE(OpenAndChange(name, old));
+        ASSERT_TRUE(ActiveView()->InsertData(1, 8192, 0xEE, true));
+        m_boxes.clear();
+        FailNextRoomReservations(1);
+        m_app->m_pMainWnd->ExecuteCommand(ID_FILE_SAVE);
+        ASSERT_EQ(m_boxes.size(), backupFails ? 2u : 1u) << name.toStdString();
+        EXPECT_EQ(m_boxes.front().text == "Cannot create backup file!", backupFails) << LastBox();
+        EXPECT_TRUE(m_boxes.back().text.contains("No space left on device")) << LastBox();
+        EXPECT_TRUE(ReadFile(path) == old) << name.toStdString();
+        EXPECT_TRUE(StampOf(path) == before) << name.toStdString() << ": its time stamp moved";
+        EXPECT_TRUE(m_doc->IsModified());
+
+        // Room made, and the last backup gone with it.
+        QFileInfo(BackupOf(name)).isDir() ? QDir(BackupOf(name)).removeRecursively() : QFile::remove(BackupOf(name));
+        m_boxes.clear();
+        ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_SAVE)) << LastBox();
+        EXPECT_TRUE(m_boxes.empty()) << name.toStdString() << ": " << LastBox();
+        EXPECT_TRUE(ReadFile(BackupOf(name)) == old) << name.toStdString();
+        EXPECT_EQ(ReadFile(path + ".link").size(), old.size() + 8192);
+    }
+}
+
 TEST_F(SaveFileSystems, StaleTemporariesGoAtTheNextSaveThereAndLiveOnesStay)
 {
     // A save in progress in another instance, quiet for longer than a minute.
