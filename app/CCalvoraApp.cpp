@@ -19,6 +19,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "platform/PrintJob.h"
+#include "platform/XdgHome.h"
 #include "view/CCalvoraView.h"
 
 #include <QCheckBox>
@@ -98,12 +99,7 @@ CommandLinePlan PlanOf(const QStringList& arguments)
 
 CCalvoraApp* AfxGetApp() { return g_app; }
 
-QString CCalvoraApp::XdgHome(const char* variable, const QString& fallback)
-{
-    const QString value = qEnvironmentVariable(variable);
-    // Relative values do not count, as for every XDG base directory.
-    return !value.isEmpty() && QDir::isAbsolutePath(value) ? value : QDir::homePath() + fallback;
-}
+QString CCalvoraApp::XdgHome(const char* variable, const QString& fallback) { return ::XdgHome(variable, fallback); }
 
 CCalvoraApp::CCalvoraApp()
 {

@@ -60,7 +60,7 @@ std::vector<std::string> RegularFilesIn(const std::string& folder, const NameTes
     return names;
 }
 
-void RemoveStaleTemporaries(const std::string& folder, const NameTest& isTemporary)
+void RemoveStaleTemporaries(const std::string& folder, const NameTest& isTemporary, const ProofTest& proven)
 {
     const std::time_t old = std::time(nullptr) - 60;
     // Root's temporaries have the owner of the file they were to replace.
@@ -76,7 +76,7 @@ void RemoveStaleTemporaries(const std::string& folder, const NameTest& isTempora
         struct stat named {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && (st.st_uid == user || user == 0) && st.st_mtime < old
             && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0
-            && named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+            && named.st_dev == st.st_dev && named.st_ino == st.st_ino && (!proven || proven(path, st)))
             ::unlink(path.c_str());
         ::close(fd);
     }

@@ -2,6 +2,8 @@
 #include "platform/WholeFile.h"
 
 #include "platform/FileWrites.h"
+#include "platform/JournalFile.h"
+#include "platform/XdgHome.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -12,6 +14,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/file.h>
@@ -169,14 +172,126 @@ std::string OnFreshName(const std::string& folder, Make make)
     return {};
 }
 
-// A new private temporary of ours, locked so that no other instance takes
-// it for one a dead save left; a file system without locks keeps only the
-// minute's grace.
-int CreateTemporary(const std::string& name, mode_t mode)
+// The proof that a temporary is one of ours, for the remover: a record in
+// the user's state folder (0700, its files 0600), named after the
+// temporary's device, inode and name and holding its full path, made before
+// the temporary's first byte and removed once that name is gone. A name
+// alone proves nothing: a user may have a file called so.
+std::string RecordsFolder()
+{
+    return QFile::encodeName(XdgHome("XDG_STATE_HOME", QStringLiteral("/.local/state"))).toStdString()
+           + "/calvora/temporaries";
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string RecordName(std::uint64_t device, std::uint64_t inode, const std::string& path)
+{
+    return RecordsFolder() + "/" + std::to_string(device) + "-" + std::to_string(inode) + "-" + BaseName(path);
+}
+
+// The path as every instance names it, whatever its working folder.
+std::string CanonicalPath(const std::string& path)
+{
+    char real[PATH_MAX];
+    return realpath(FolderOf(path).c_str(), real) ? std::string(real) + "/" + BaseName(path) : std::string();
+}
+
+std::string ReadRecord(const std::string& record)
+{
+    const int fd = open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string text(PATH_MAX + 1, '\0');
+    const ssize_t got = read(fd, text.data(), text.size());
+    close(fd);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return text;
+}
+
+} // namespace
+
+class TemporaryRecord {
+public:
+    TemporaryRecord() = default;
+    TemporaryRecord(const TemporaryRecord&) = delete;
+    TemporaryRecord& operator=(const TemporaryRecord&) = delete;
+    ~TemporaryRecord() { Remove(); }
+
+    // Records the file device/inode as the temporary at path. Without a
+    // state folder of the user's own there is none, and so no removal.
+    void Make(const std::string& path, std::uint64_t device, std::uint64_t inode)
+    {
+        Remove();
+        const std::string canonical = CanonicalPath(path);
+        if (canonical.empty() || MakePrivateFolder(RecordsFolder()) != FolderStatus::Ok)
+            return;
+        const std::string record = RecordName(device, inode, path);
+        const int fd = open(record.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return;
+        const bool written = WriteAll(fd, reinterpret_cast<const std::uint8_t*>(canonical.data()), canonical.size());
+        if (close(fd) == 0 && written)
+            m_record = record;
+        else
+            unlink(record.c_str());
+    }
+    void Remove()
+    {
+        if (!m_record.empty())
+            unlink(m_record.c_str());
+        m_record.clear();
+    }
+
+private:
+    std::string m_record;
+};
+
+namespace {
+
+bool IsRecorded(const std::string& path, const struct stat& file)
+{
+    const std::string canonical = CanonicalPath(path);
+    return !canonical.empty()
+           && ReadRecord(RecordName(static_cast<std::uint64_t>(file.st_dev), static_cast<std::uint64_t>(file.st_ino),
+                                    path))
+                  == canonical;
+}
+
+// Drops the records of temporaries that are gone: put in place or removed
+// by a save killed before it dropped the record, or removed as leftovers.
+// A minute's grace covers a record being written, and one made just before
+// its link.
+void RemoveDeadRecords()
+{
+    const std::string folder = RecordsFolder();
+    const std::time_t old = std::time(nullptr) - 60;
+    for (const std::string& name : RegularFilesIn(folder, [](std::string_view) { return true; })) {
+        const std::string record = folder + "/" + name;
+        struct stat st {};
+        if (lstat(record.c_str(), &st) != 0 || st.st_mtime >= old)
+            continue;
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        struct stat named {};
+        if (std::sscanf(name.c_str(), "%llu-%llu-", &device, &inode) == 2
+            && lstat(ReadRecord(record).c_str(), &named) == 0 && named.st_dev == device && named.st_ino == inode)
+            continue;
+        unlink(record.c_str());
+    }
+}
+
+// A new private temporary of ours, recorded, and locked so that no other
+// instance takes it for one a dead save left; a file system without locks
+// keeps only the minute's grace.
+int CreateTemporary(const std::string& name, mode_t mode, TemporaryRecord& record)
 {
     const int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0)
+    struct stat st {};
+    if (fd >= 0 && fstat(fd, &st) == 0) {
         flock(fd, LOCK_EX | LOCK_NB);
+        record.Make(name, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino));
+    }
     return fd;
 }
 
@@ -315,6 +430,8 @@ bool OpenRegularFile(const QString& path, QFile& file, FileStamp* stamp, QString
     return true;
 }
 
+WholeFileWriter::WholeFileWriter() : m_tempRecord(std::make_unique<TemporaryRecord>()) {}
+
 WholeFileWriter::~WholeFileWriter() { Discard(); }
 
 void WholeFileWriter::Discard()
@@ -325,6 +442,7 @@ void WholeFileWriter::Discard()
     if (!m_temp.empty())
         unlink(m_temp.c_str());
     m_temp.clear();
+    m_tempRecord->Remove();
     if (m_held >= 0)
         close(m_held);
     m_held = -1;
@@ -367,7 +485,8 @@ bool WholeFileWriter::Begin(const QString& path, const Options& options, QString
     m_backup = QFile::encodeName(options.backupPath).toStdString();
     m_backupOutcome = Backup::NotReached;
     m_old.reset();
-    RemoveStaleTemporaries(FolderOf(m_target), IsTemporaryName);
+    RemoveStaleTemporaries(FolderOf(m_target), IsTemporaryName, IsRecorded);
+    RemoveDeadRecords();
 
     struct stat old {};
     if (stat(m_target.c_str(), &old) == 0) {
@@ -384,7 +503,7 @@ bool WholeFileWriter::Begin(const QString& path, const Options& options, QString
 
     // Private until it is complete; the final bits are set at commit.
     m_temp = OnFreshName(FolderOf(m_target), [this](const std::string& name) {
-        m_fd = CreateTemporary(name, m_old ? 0600 : 0666);
+        m_fd = CreateTemporary(name, m_old ? 0600 : 0666, *m_tempRecord);
         return m_fd >= 0;
     });
     if (m_temp.empty())
@@ -401,14 +520,14 @@ bool WholeFileWriter::Begin(const QString& path, const Options& options, QString
 
 QString WholeFileWriter::TempPath() const { return QFile::decodeName(m_temp.c_str()); }
 
-std::string WholeFileWriter::CopyOldFileInto(const std::string& folder) const
+std::string WholeFileWriter::CopyOldFileInto(const std::string& folder, TemporaryRecord& record) const
 {
     const int from = open(m_target.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0)
         return {};
     int to = -1;
-    std::string copy = OnFreshName(folder, [&to](const std::string& name) {
-        to = CreateTemporary(name, 0600);
+    std::string copy = OnFreshName(folder, [&to, &record](const std::string& name) {
+        to = CreateTemporary(name, 0600, record);
         return to >= 0;
     });
     bool ok = !copy.empty() && CopyAll(from, to);
@@ -448,6 +567,7 @@ bool WholeFileWriter::KeepOldFile()
     // carries neither set-id bits nor capabilities.
     const std::string folder = FolderOf(m_backup);
     std::string kept;
+    TemporaryRecord record;
     int hold = -1;
     if (!m_temp.empty() && !RunsPrivileged(m_target, m_old->mode)) {
         // Locked while it has a temporary's name, so that no other instance
@@ -455,12 +575,18 @@ bool WholeFileWriter::KeepOldFile()
         hold = open(m_target.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (hold >= 0)
             flock(hold, LOCK_SH | LOCK_NB);
-        kept = OnFreshName(folder, [this](const std::string& name) {
-            return link(m_target.c_str(), name.c_str()) == 0;
+        kept = OnFreshName(folder, [this, &record](const std::string& name) {
+            record.Make(name, m_old->device, m_old->inode);
+            if (link(m_target.c_str(), name.c_str()) == 0)
+                return true;
+            const int code = errno;
+            record.Remove();
+            errno = code;
+            return false;
         });
     }
     if (kept.empty())
-        kept = CopyOldFileInto(folder);
+        kept = CopyOldFileInto(folder, record);
     const bool placed = !kept.empty() && rename(kept.c_str(), m_backup.c_str()) == 0;
     if (hold >= 0)
         close(hold);

@@ -6,11 +6,13 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 
 class QFile;
+class TemporaryRecord;
 
 // The stamp of the file at path, or nullopt when there is none.
 std::optional<FileStamp> StampOf(const QString& path);
@@ -26,7 +28,8 @@ QString FileErrorText(int error);
 // Begin creates the target's temporary file, or opens the file itself for
 // writing in place when the new file could not keep its links or its owner and
 // group; nothing on disk changes before it succeeds but the removal of the
-// temporaries that killed saves left in that folder. A target that exists and
+// temporaries that killed saves left in that folder, known by the records
+// each save keeps of its temporaries in the user's state folder. A target that exists and
 // is not a regular file (a device, a FIFO, a folder) is refused. Commit writes,
 // flushes and puts the file in place. A writer that is not committed removes
 // its temporary file.
@@ -44,7 +47,7 @@ public:
     };
     enum class Backup { NotReached, Made, Failed };
 
-    WholeFileWriter() = default;
+    WholeFileWriter();
     WholeFileWriter(const WholeFileWriter&) = delete;
     WholeFileWriter& operator=(const WholeFileWriter&) = delete;
     ~WholeFileWriter();
@@ -75,11 +78,12 @@ private:
     // Gives fd the old file's owner and group; true also where it has them already.
     bool GiveOldOwner(int fd) const;
     bool KeepOldFile();
-    std::string CopyOldFileInto(const std::string& folder) const;
+    std::string CopyOldFileInto(const std::string& folder, TemporaryRecord& record) const;
     void Discard();
 
     std::string m_target;
     std::string m_temp;    // empty when writing in place
+    std::unique_ptr<TemporaryRecord> m_tempRecord;
     std::string m_backup;  // empty for no backup
     std::optional<OldFile> m_old;
     Backup m_backupOutcome = Backup::NotReached;

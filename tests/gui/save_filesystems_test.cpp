@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SaveSafety.h"
 
+#include "platform/FileWrites.h"
 #include "platform/WholeFile.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -206,35 +208,59 @@ TEST_F(SaveFileSystems, FailedInPlaceSaveLeavesTheFileAndItsStampAndTheNextOneBa
     }
 }
 
-TEST_F(SaveFileSystems, StaleTemporariesGoAtTheNextSaveThereAndLiveOnesStay)
+TEST_F(SaveFileSystems, StaleTemporariesOfKilledSavesGoAtTheNextSaveThereAndNothingElseDoes)
 {
     // A save in progress in another instance, quiet for longer than a minute.
     WholeFileWriter live;
     QString error;
     ASSERT_TRUE(live.Begin(Path("live.bin"), {}, &error));
     Age(live.TempPath(), 120);
-    // What killed saves leave: a part-written temporary, and the old file
-    // linked under a temporary's name on its way to the backup name.
-    MakeFile(".cvstale00000", "partial");
+    // Saves killed once their temporaries held a few bytes: the names they left.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("sub"));
+    const auto killedSave = [this](const QString& target) {
+        const QString folder = QFileInfo(target).path();
+        const QStringList before = Temporaries(folder);
+        const pid_t child = fork();
+        if (child == 0) {
+            WholeFileWriter killed;
+            QString ignored;
+            if (killed.Begin(Path(target), {}, &ignored))
+                WriteAll(open(QFile::encodeName(killed.TempPath()).constData(), O_WRONLY | O_CLOEXEC),
+                         reinterpret_cast<const std::uint8_t*>("partial"), 7);
+            raise(SIGKILL);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        QStringList left = Temporaries(folder);
+        for (const QString& name : before)
+            left.removeOne(name);
+        EXPECT_EQ(left.size(), 1) << target.toStdString();
+        return left.isEmpty() ? QString() : left[0];
+    };
+    const QString stale = killedSave("killed.bin");
+    const QString fresh = killedSave("fresh.bin");
+    const QString held = killedSave("held.bin");
+    const QString elsewhere = killedSave("sub/killed.bin");
+    // Files that only look like temporaries: the user's own, and a link to one.
+    MakeFile(".cvbackup2024", "precious");
     const QString data = MakeFile("data.bin", "data");
     ASSERT_EQ(link(QFile::encodeName(data).constData(), QFile::encodeName(Path(".cvlinked0000")).constData()), 0);
-    MakeFile(".cvfresh00000", "being written");
-    MakeFile(".cvheld000000", "held by a live save");
     MakeFile(".cvNOTOURS000", "not a name of ours");
-    ASSERT_TRUE(QDir(m_dir.path()).mkdir("sub"));
-    MakeFile("sub/.cvstale00000", "another folder");
-    for (const char* name : {".cvstale00000", ".cvlinked0000", ".cvheld000000", ".cvNOTOURS000", "sub/.cvstale00000"})
+    for (const QString& name : {stale, held, "sub/" + elsewhere, QString(".cvbackup2024"), QString(".cvlinked0000"),
+                                QString(".cvNOTOURS000")})
         Age(Path(name), 120);
-    const int held = open(QFile::encodeName(Path(".cvheld000000")).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const int lock = open(QFile::encodeName(Path(held)).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(flock(lock, LOCK_EX | LOCK_NB), 0);
 
     ASSERT_TRUE(OpenChangeAndSave("report.bin"));
-    QStringList kept{".cvNOTOURS000", ".cvfresh00000", ".cvheld000000", QFileInfo(live.TempPath()).fileName()};
+    QStringList kept{".cvNOTOURS000", ".cvbackup2024", ".cvlinked0000", fresh, held,
+                     QFileInfo(live.TempPath()).fileName()};
     kept.sort();
     EXPECT_EQ(Temporaries(), kept) << Temporaries().join(' ').toStdString();
-    EXPECT_EQ(Temporaries("sub").size(), 1);
-    EXPECT_EQ(LStat(data).st_nlink, 1u);
-    close(held);
+    EXPECT_EQ(ReadFile(Path(".cvbackup2024")), QByteArray("precious"));
+    EXPECT_EQ(LStat(data).st_nlink, 2u);
+    EXPECT_EQ(Temporaries("sub"), QStringList{elsewhere});
+    close(lock);
 
     const QByteArray bytes("live");
     ASSERT_TRUE(live.Commit({reinterpret_cast<const std::uint8_t*>(bytes.data()), 4}, &error)) << error.toStdString();
