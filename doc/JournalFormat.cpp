@@ -327,13 +327,18 @@ JournalReader::Status JournalReader::Next(JournalRecord& record)
         return std::all_of(m_rest.begin() + static_cast<std::ptrdiff_t>(at), m_rest.end(),
                            [](std::uint8_t b) { return b == 0; });
     };
-    if (m_rest.size() < 8)
+    m_wanted = 0;
+    if (m_rest.size() < 8) {
+        m_wanted = 8;
         return Status::TornTail;
+    }
     const std::uint64_t length = GetLe(m_rest.data() + 4, 4);
     if (length == 0)
         return zerosFrom(8) ? Status::TornTail : Status::Corrupt;
-    if (length > m_rest.size() - 8)
+    if (length > m_rest.size() - 8) {
+        m_wanted = 8 + static_cast<std::size_t>(length);
         return Status::TornTail;
+    }
     const std::size_t whole = 8 + static_cast<std::size_t>(length);
     if (GetLe(m_rest.data(), 4) != Mask(Crc32c(m_rest.subspan(4, 4 + length))))
         return zerosFrom(whole) ? Status::TornTail : Status::Corrupt;

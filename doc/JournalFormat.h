@@ -119,8 +119,13 @@ public:
     Status Next(JournalRecord& record);
     // Bytes read up to the end of the last whole record.
     std::size_t Consumed() const { return m_consumed; }
+    // After a torn tail: the length of the record that the bytes cut short,
+    // counted from the end of the last whole one; 0 when a record failed its
+    // checks with only zeros after it, which more zeros would not change.
+    std::size_t Wanted() const { return m_wanted; }
 
 private:
     std::span<const std::uint8_t> m_rest;
     std::size_t m_consumed = 0;
+    std::size_t m_wanted = 0;
 };

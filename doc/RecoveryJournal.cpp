@@ -289,15 +289,40 @@ bool ReadLeft(LeftJournal& left, QString& why)
             return false;
         }
         left.head = std::move(*head);
+        // The records are read a piece at a time and held up to the end of
+        // the last whole one, so a tail of zeros (written, or a sparse one
+        // however long) is looked at but never held.
         constexpr std::int64_t kPiece = std::int64_t{64} << 20;
-        for (auto done = static_cast<std::int64_t>(left.bytes.size()); done < size;) {
-            const std::int64_t piece = std::min(kPiece, size - done);
-            left.bytes.resize(static_cast<std::size_t>(done + piece));
-            if (!left.file->ReadAt(done, std::span(left.bytes).subspan(static_cast<std::size_t>(done)))) {
+        std::size_t whole = left.headLength;
+        for (;;) {
+            JournalReader reader(std::span(left.bytes).subspan(whole));
+            JournalRecord record;
+            JournalReader::Status status;
+            while ((status = reader.Next(record)) == JournalReader::Status::Record) {
+            }
+            whole += reader.Consumed();
+            const auto held = static_cast<std::int64_t>(left.bytes.size());
+            if (status == JournalReader::Status::Corrupt || held == size)
+                break;
+            std::int64_t wanted = held + kPiece;
+            if (status == JournalReader::Status::TornTail) {
+                const auto end = static_cast<std::int64_t>(whole + reader.Wanted());
+                // Only zeros after a record that fails: the rest of the file
+                // tells a torn tail from damage.
+                if (reader.Wanted() == 0)
+                    left.damagedTail = !left.file->ZerosFrom(held);
+                if (reader.Wanted() == 0 || end > size) {
+                    left.bytes.resize(whole);
+                    break;
+                }
+                wanted = std::max(wanted, end);
+            }
+            wanted = std::min(wanted, size);
+            left.bytes.resize(static_cast<std::size_t>(wanted));
+            if (!left.file->ReadAt(held, std::span(left.bytes).subspan(static_cast<std::size_t>(held)))) {
                 why = FileErrorText(errno);
                 return false;
             }
-            done += piece;
         }
     } catch (const std::bad_alloc&) {
         left.bytes = {};
@@ -324,8 +349,10 @@ std::vector<LeftJournal> RecoveryJournal::FindLeft()
         QString why;
         bool readable = ReadLeft(left, why);
         JournalRecord first;
-        const auto firstStatus = readable ? JournalReader(std::span(left.bytes).subspan(left.headLength)).Next(first)
-                                          : JournalReader::Status::Corrupt;
+        auto firstStatus = readable ? JournalReader(std::span(left.bytes).subspan(left.headLength)).Next(first)
+                                    : JournalReader::Status::Corrupt;
+        if (firstStatus == JournalReader::Status::End && left.damagedTail)
+            firstStatus = JournalReader::Status::Corrupt;
         if (readable && !left.head.snapshot && firstStatus == JournalReader::Status::Corrupt) {
             readable = false;
             why = QStringLiteral("Its first change is damaged.");
@@ -355,6 +382,7 @@ JournalReplay RecoveryJournal::Replay(const LeftJournal& left, std::int32_t base
     std::size_t applied = 0;
     JournalReplay replay =
         ReplayRecords(std::span(left.bytes).subspan(left.headLength), baseSize, applied, outcome.damaged);
+    outcome.damaged = outcome.damaged || left.damagedTail;
     outcome.validEnd = left.headLength + applied;
     return replay;
 }

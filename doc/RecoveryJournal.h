@@ -23,8 +23,11 @@
 struct LeftJournal {
     std::unique_ptr<JournalFile> file;
     JournalHead head;
-    std::vector<std::uint8_t> bytes;  // the whole file
+    // The head and the records, up to the end of the last whole one when
+    // the file goes on with a torn or damaged tail.
+    std::vector<std::uint8_t> bytes;
     std::size_t headLength = 0;
+    bool damagedTail = false;  // what follows the records held is damage, not a torn tail
 
     // The file the records apply to: the snapshot's when there is one.
     std::string SnapshotPath() const;

@@ -3,6 +3,7 @@
 
 #include "platform/FileWrites.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -161,6 +162,26 @@ bool JournalFile::Append(std::span<const std::uint8_t> bytes)
 bool JournalFile::ReadAt(std::int64_t offset, std::span<std::uint8_t> to) const
 {
     return ReadFully(m_fd, offset, to);
+}
+
+bool JournalFile::ZerosFrom(std::int64_t offset) const
+{
+    std::vector<std::uint8_t> piece(std::size_t{1} << 20);
+    for (std::int64_t at = offset; at < m_size;) {
+        const off_t data = ::lseek(m_fd, static_cast<off_t>(at), SEEK_DATA);
+        if (data < 0)
+            return errno == ENXIO;  // nothing but a hole up to the end
+        at = data;
+        if (at >= m_size)
+            break;
+        const auto size = static_cast<std::size_t>(std::min<std::int64_t>(piece.size(), m_size - at));
+        if (!ReadFully(m_fd, at, std::span(piece).first(size))
+            || !std::all_of(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(size),
+                            [](std::uint8_t b) { return b == 0; }))
+            return false;
+        at += static_cast<std::int64_t>(size);
+    }
+    return true;
 }
 
 bool JournalFile::Truncate(std::int64_t size)

@@ -62,6 +62,9 @@ public:
     bool Append(std::span<const std::uint8_t> bytes);
     // Reads exactly to.size() bytes from offset.
     bool ReadAt(std::int64_t offset, std::span<std::uint8_t> to) const;
+    // Whether every byte from offset to the end is zero (false also when
+    // they cannot be read); holes are skipped, never read.
+    bool ZerosFrom(std::int64_t offset) const;
     bool Truncate(std::int64_t size);
     // The whole file replaced by `bytes` at once, flushed before it takes the name.
     bool Replace(std::span<const std::uint8_t> bytes);

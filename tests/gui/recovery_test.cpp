@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QRegularExpression>
 
+#include <cstring>
 #include <functional>
 #include <map>
 #include <string_view>
@@ -62,6 +63,25 @@ unsigned Mode(const QString& path)
 {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
+}
+
+// A field of /proc/self/status in KiB, or -1.
+long StatusKiB(const char* field)
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(static_cast<qsizetype>(std::strlen(field))).trimmed().split(' ')[0].toLong();
+    return -1;
+}
+
+// The peak of this process's memory is set back to what it holds now; false where it cannot be.
+bool ResetPeakMemory()
+{
+    QFile refs("/proc/self/clear_refs");
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
 // A long path loses its middle in the box; this much is always there.
@@ -286,7 +306,7 @@ TEST_F(Recovery, SecondJournalOfAnOpenPathComesBackUntitled)
 // says so; a journal whose head cannot be read is moved aside, once.
 TEST_F(Recovery, DamagedJournalsGiveWhatComesBeforeTheDamage)
 {
-    enum class Harm { CutLastRecord, FlipInMiddleRecord, FlipInHead, GrowTo64GiB };
+    enum class Harm { CutLastRecord, FlipInMiddleRecord, FlipInHead, GrowTo64GiB, SparseTail, ByteFarPastZeros };
     const struct {
         const char* name;
         Harm harm;
@@ -297,6 +317,8 @@ TEST_F(Recovery, DamagedJournalsGiveWhatComesBeforeTheDamage)
         {"damaged record", Harm::FlipInMiddleRecord, "A2345678", "is damaged"},
         {"damaged head", Harm::FlipInHead, "", "cannot be read"},
         {"larger than any journal", Harm::GrowTo64GiB, "", "larger than any journal"},
+        {"sparse tail just under the limit", Harm::SparseTail, "ABC45678", nullptr},
+        {"a byte far past zeros", Harm::ByteFarPastZeros, "ABC45678", "is damaged"},
     };
     for (const auto& c : cases) {
         OpenOne("12345678");
@@ -311,15 +333,25 @@ TEST_F(Recovery, DamagedJournalsGiveWhatComesBeforeTheDamage)
         case Harm::CutLastRecord: bytes.chop(record / 2); break;
         case Harm::FlipInMiddleRecord: bytes[bytes.size() - record - 1] ^= 0x40; break;
         case Harm::FlipInHead: bytes[12] ^= 0x01; break;
-        case Harm::GrowTo64GiB: break;
+        default: break;
         }
         file.resize(0);
         file.write(bytes);
+        // Sparse files: their zeros take no room.
         if (c.harm == Harm::GrowTo64GiB) {
-            ASSERT_TRUE(file.resize(std::int64_t{64} << 30)) << "a sparse file";
+            ASSERT_TRUE(file.resize(std::int64_t{64} << 30));
+        } else if (c.harm == Harm::SparseTail) {
+            ASSERT_TRUE(file.resize(4'200'000'000));
+        } else if (c.harm == Harm::ByteFarPastZeros) {
+            ASSERT_TRUE(file.seek(std::int64_t{256} << 20) && file.putChar('\x01'));
         }
         file.close();
+        const bool measured = ResetPeakMemory();
+        const long before = StatusKiB("VmRSS:");
         Restart({MbResult::Yes});
+        if (measured) {
+            EXPECT_LT(StatusKiB("VmHWM:") - before, 512 * 1024) << c.name << ": the journal is not held whole";
+        }
         if (c.recovered.isEmpty()) {
             EXPECT_TRUE(m_app->Documents().empty()) << c.name;
             EXPECT_EQ(FilesEndingWith(".unreadable").size(), 1u) << c.name;
