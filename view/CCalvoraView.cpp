@@ -638,8 +638,8 @@ void CCalvoraView::OnChar(unsigned int nChar)
 {
     if (nChar == 9 || m_pDocument->m_bReadOnly)
         return;
-    DropNibbleOfOtherDocument(m_pDocument);
-    if (g_bNibblePending && m_lCaret != g_lNibbleOffset)
+    // A pending digit belongs to the view that typed it, at the byte it was typed into.
+    if (g_bNibblePending && (g_pNibbleView != this || m_lCaret != g_lNibbleOffset))
         g_bNibblePending = false;
     // In insert mode only the low digit of a byte just inserted overwrites.
     if (m_bInsertMode && (m_bAsciiColumn || !(g_bNibblePending && g_bNibbleInserted))) {

@@ -56,6 +56,9 @@ public:
 
     void OnInitialUpdate();
     void OnUpdate(CCalvoraView* sender, long hint);
+    // Another view inserted delta bytes at offset, or removed -delta from
+    // there: the histories follow their bytes.
+    void FollowBytesMoved(std::int32_t offset, std::int32_t delta);
     void RecalcLayout();
     void ShowFileSize();
 

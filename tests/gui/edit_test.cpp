@@ -278,7 +278,7 @@ TEST_F(Edit, APendingDigitCompletesNoByteOfAnotherDocumentUnrecorded)
     CCalvoraDoc* docB = b->GetDocument();
     ASSERT_NE(docB, m_doc);
 
-    // Two windows on one document share the digit; each records its own change.
+    // A digit pending in one window is a first digit nowhere else; each records its own change.
     Focus(a);
     a->MoveCaretTo(5);
     Press(a, "1");
@@ -286,7 +286,7 @@ TEST_F(Edit, APendingDigitCompletesNoByteOfAnotherDocumentUnrecorded)
     a2->MoveCaretTo(5);
     Press(a2, "3");
     EXPECT_EQ(Bytes()[5], '\x13');
-    EXPECT_EQ(a2->m_lCaret, 6) << "the second digit moves on";
+    EXPECT_EQ(a2->m_lCaret, 5) << "a first digit of its own";
     EXPECT_EQ(a2->m_nUndo, 1);
     Run(ID_EDIT_UNDO);
     EXPECT_EQ(Bytes()[5], '\x51');
@@ -306,6 +306,79 @@ TEST_F(Edit, APendingDigitCompletesNoByteOfAnotherDocumentUnrecorded)
     Run(ID_EDIT_UNDO);
     EXPECT_FALSE(docB->IsModified());
     EXPECT_EQ(Bytes()[5], '\x51') << "the first document keeps its half-typed byte";
+}
+
+// A byte half typed in one window, by overwriting or inserting, is never
+// completed by typing in another window on the document: that typing drops it.
+TEST_F(Edit, TypingInAnotherWindowDropsAPendingDigit)
+{
+    struct Case {
+        const char* name;
+        bool insertFirst;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"overwritten", false, QByteArray("\x23\x01\x02\x03", 4)},
+        {"inserted", true, QByteArray("\x23\x00\x01\x02\x03", 5)},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        CCalvoraView* first = Open(QByteArray("\x00\x01\x02\x03", 4));
+        Settings(false, false);
+        CCalvoraView* second = NewWindow();
+        Focus(first);
+        if (c.insertFirst)
+            QTest::keyClick(first, Qt::Key_Insert);
+        Press(first, "1");
+        Focus(second);
+        Press(second, "23");
+        EXPECT_EQ(Bytes(), c.bytes) << c.name;
+        EXPECT_EQ(second->m_lCaret, 1) << c.name;
+        EXPECT_EQ(second->m_nUndo, 1) << c.name;
+    }
+}
+
+// Window 2 overwrites the byte at 10; window 1 then moves bytes. Undo in
+// window 2 reverts exactly its own byte wherever it went, or nothing once
+// window 1 removed it.
+TEST_F(Edit, UndoAfterAnotherWindowMovedTheBytesRevertsOnlyItsOwnByte)
+{
+    QByteArray original(16, 0);
+    for (int i = 0; i < original.size(); ++i)
+        original[i] = static_cast<char>(i);
+    struct Case {
+        const char* name;
+        std::int32_t at, delta;  // window 1's insertion of 0xEE bytes, or removal
+        QByteArray afterUndo;
+    };
+    const Case cases[] = {
+        {"insertion before", 0, 1, "\xEE" + original},
+        {"insertion after", 11, 2, original.left(11) + "\xEE\xEE" + original.mid(11)},
+        {"removal before", 2, -3, original.left(2) + original.mid(5)},
+        {"removal of the byte", 9, -2, original.left(9) + original.mid(11)},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        CCalvoraView* first = Open(original);
+        CCalvoraView* second = NewWindow();
+        Focus(second);
+        second->MoveCaretTo(10);
+        Press(second, "ff");
+        Focus(first);
+        if (c.delta > 0)
+            ASSERT_TRUE(first->InsertData(c.at, c.delta, 0xEE, true)) << c.name;
+        else
+            ASSERT_TRUE(first->DeleteData(c.at, -c.delta, true)) << c.name;
+        const bool removed = c.delta < 0 && c.at <= 10 && 10 < c.at - c.delta;
+        EXPECT_EQ(second->m_nUndo, removed ? 0 : 1) << c.name;
+        EXPECT_EQ(second->m_bUndoLost, removed) << c.name;
+        Focus(second);
+        Run(ID_EDIT_UNDO);
+        EXPECT_EQ(Bytes(), c.afterUndo) << c.name;
+        Focus(first);
+        Run(ID_EDIT_UNDO);
+        EXPECT_EQ(Bytes(), removed ? original.left(10) + "\xFF" + original.mid(11) : original) << c.name;
+    }
 }
 
 // Paste over a selection is one change of the block: it fits whole, or
