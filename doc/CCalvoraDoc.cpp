@@ -329,9 +329,13 @@ void CCalvoraDoc::AddView(CCalvoraView* view) { m_views.push_back(view); }
 
 void CCalvoraDoc::RemoveView(CCalvoraView* view) { std::erase(m_views, view); }
 
-void CCalvoraDoc::OnUpdateFileSave(CCmdUI* ui) { ui->Enable(IsModified()); }
+void CCalvoraDoc::OnUpdateFileSave(CCmdUI* ui) { ui->Enable(IsModified() && !m_bReadOnly); }
 
-void CCalvoraDoc::OnFileSave() { DoFileSave(); }
+void CCalvoraDoc::OnFileSave()
+{
+    if (!m_bReadOnly)
+        DoFileSave();
+}
 
 void CCalvoraDoc::OnFileSaveAs() { DoSave(); }
 

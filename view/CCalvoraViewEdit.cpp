@@ -174,7 +174,7 @@ void CCalvoraView::ReportTooLarge()
 
 void CCalvoraView::StepHistory(bool undo)
 {
-    if ((undo ? m_nUndo : m_nRedo) == 0)
+    if ((undo ? m_nUndo : m_nRedo) == 0 || m_pDocument->m_bReadOnly)
         return;
     ContentState& content = m_pDocument->Content();
     const StepOutcome step = undo ? ::StepHistory(m_undo, m_nUndo, m_redo, m_nRedo, Buffer(), content)
@@ -220,8 +220,8 @@ void CCalvoraView::StepHistory(bool undo)
 
 void CCalvoraView::OnEditUndo() { StepHistory(true); }
 void CCalvoraView::OnRedo() { StepHistory(false); }
-void CCalvoraView::OnUpdateEditUndo(CCmdUI* ui) { ui->Enable(m_nUndo != 0); }
-void CCalvoraView::OnUpdateRedo(CCmdUI* ui) { ui->Enable(m_nRedo != 0); }
+void CCalvoraView::OnUpdateEditUndo(CCmdUI* ui) { ui->Enable(m_nUndo != 0 && !m_pDocument->m_bReadOnly); }
+void CCalvoraView::OnUpdateRedo(CCmdUI* ui) { ui->Enable(m_nRedo != 0 && !m_pDocument->m_bReadOnly); }
 
 std::optional<ByteRange> CCalvoraView::SelectionInData() const
 {
