@@ -237,8 +237,8 @@ std::optional<ByteRange> CCalvoraView::SelectionInData() const
 void CCalvoraView::KeepCaretOnData()
 {
     const std::int32_t last = std::max(m_lDataSize - 1, 0);
-    if (m_lCaret > last)
-        MoveCaretTo(last);
+    if (m_lCaret > LastCaretPlace())
+        MoveCaretTo(LastCaretPlace());
     // Delete bytes leaves the anchor where it was, perhaps beyond the bytes now.
     if (m_lAnchor > last)
         m_lAnchor = m_lDataSize > 0 ? last : -1;
@@ -411,7 +411,8 @@ void CCalvoraView::OnEditSelectAll()
     // The anchor before the caret selects up to the caret: the caret goes one past the last byte.
     m_lAnchor = 0;
     m_lShiftAlone = -1;
-    MoveCaretTo(size);
+    // The view stays where it is: scrolling to the caret would show only the last line.
+    m_lCaret = size;
     update();
     PlaceCaret();
 }
@@ -427,6 +428,8 @@ void CCalvoraView::ToggleInsertMode()
     // A digit half typed under the other mode stays as it stands.
     if (g_pNibbleView == this)
         g_bNibblePending = false;
+    if (m_lCaret > LastCaretPlace())
+        MoveCaretTo(LastCaretPlace());
     UpdateCaretRect();
     PlaceCaret();
 }

@@ -18,6 +18,8 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 class Edit : public AppTest {
@@ -807,6 +809,92 @@ TEST_F(Edit, SelectAllTakesTheLastByteThatADragToTheEndLeavesOut)
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_TRUE(Bytes().isEmpty());
     EXPECT_FALSE(Enabled(ID_EDIT_SELECT_ALL)) << "nothing to select";
+}
+
+} // namespace
+
+namespace {
+
+// In insert mode the caret reaches one past the last byte, by any way there,
+// and typing then appends; in overwrite mode it stops on the last byte.
+TEST_F(Edit, InsertModeTypingAppendsAfterTheLastByte)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CCalvoraView*)> reach;
+    };
+    const auto keys = [](Qt::Key key, int times, Qt::KeyboardModifiers mods = {}) {
+        return [=](CCalvoraView* view) {
+            for (int i = 0; i < times; ++i)
+                QTest::keyClick(view, key, mods);
+        };
+    };
+    const Case cases[] = {
+        {"Right", keys(Qt::Key_Right, 12)},
+        {"End", keys(Qt::Key_End, 1)},
+        {"Ctrl+End", keys(Qt::Key_End, 1, Qt::ControlModifier)},
+        {"a click past the end",
+         [](CCalvoraView* view) {
+             QTest::mouseClick(view, Qt::LeftButton, {}, QPoint((11 + 3 * 14) * view->m_nCharWidth, 1));
+         }},
+        {"Undo of an appended byte",
+         [](CCalvoraView* view) {
+             QTest::keyClick(view, Qt::Key_End);
+             QTest::keyClicks(view, "7a");
+             QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+         }},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        CCalvoraView* view = Open("abcdefghij");
+        Settings(false, false);
+        Focus(view);
+        QTest::keyClick(view, Qt::Key_Insert);
+        c.reach(view);
+        EXPECT_EQ(view->m_lCaret, 10) << c.name;
+        Type(view, "41");
+        QTest::keyClick(view, Qt::Key_Tab);
+        Type(view, "B");
+        EXPECT_EQ(Bytes(), QByteArray("abcdefghijAB")) << c.name;
+        EXPECT_EQ(view->m_lCaret, 12) << c.name;
+
+        QTest::keyClick(view, Qt::Key_Insert);
+        EXPECT_EQ(view->m_lCaret, 11) << c.name << ": overwrite brings the caret back onto the last byte";
+        c.reach(view);
+        EXPECT_LE(view->m_lCaret, 11) << c.name;
+    }
+}
+
+// The Insert key ends the selection and brings the caret back into view,
+// as every key without Shift does, whichever way its question is answered.
+TEST_F(Edit, InsertKeyEndsTheSelectionAndShowsTheCaret)
+{
+    for (const MbResult answer : {MbResult::Yes, MbResult::No}) {
+        Restart();
+        CCalvoraView* view = Open(QByteArray(16 * 60, 'x'));
+        Settings(true, true);
+        Focus(view);
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        view->OnVScroll(ScrollCode::Bottom, 0);
+        ASSERT_GT(view->m_lTop, 0);
+        m_answers = {answer};
+        QTest::keyClick(view, Qt::Key_Insert);
+        EXPECT_EQ(view->m_bInsertMode, answer == MbResult::Yes);
+        EXPECT_EQ(view->m_lAnchor, -1);
+        EXPECT_EQ(view->m_lTop, 0);
+        EXPECT_TRUE(view->CaretShown());
+    }
+}
+
+TEST_F(Edit, SelectAllLeavesTheViewWhereItIs)
+{
+    CCalvoraView* view = Open(QByteArray(16 * 60, 'x'));
+    Focus(view);
+    view->MoveCaretTo(16 * 5);
+    Run(ID_EDIT_SELECT_ALL);
+    EXPECT_EQ(view->m_lTop, 0);
+    EXPECT_EQ(view->m_lCaret, 16 * 60);
+    EXPECT_EQ(view->m_lAnchor, 0);
 }
 
 } // namespace
