@@ -470,8 +470,10 @@ void CCalvoraApp::OnFileOpen()
         grid->addWidget(readOnly, grid->rowCount(), 0, 1, grid->columnCount());
     if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
+    const std::vector<CCalvoraDoc*> open = m_documents;
     CCalvoraDoc* doc = OpenDocumentFile(dialog.selectedFiles().constFirst());
-    if (doc && readOnly->isChecked())
+    // A document already open only comes to the front: its mode stays as it is.
+    if (doc && readOnly->isChecked() && std::find(open.begin(), open.end(), doc) == open.end())
         doc->m_bReadOnly = true;
 }
 

@@ -320,13 +320,24 @@ void CCalvoraDoc::UpdateAllViews(CCalvoraView* sender, long hint)
             view->OnUpdate(sender, hint);
 }
 
+void CCalvoraDoc::BytesMoved(CCalvoraView* sender, std::int32_t offset, std::int32_t delta)
+{
+    for (CCalvoraView* view : m_views)
+        if (view != sender)
+            view->FollowBytesMoved(offset, delta);
+}
+
 void CCalvoraDoc::AddView(CCalvoraView* view) { m_views.push_back(view); }
 
 void CCalvoraDoc::RemoveView(CCalvoraView* view) { std::erase(m_views, view); }
 
-void CCalvoraDoc::OnUpdateFileSave(CCmdUI* ui) { ui->Enable(IsModified()); }
+void CCalvoraDoc::OnUpdateFileSave(CCmdUI* ui) { ui->Enable(IsModified() && !m_bReadOnly); }
 
-void CCalvoraDoc::OnFileSave() { DoFileSave(); }
+void CCalvoraDoc::OnFileSave()
+{
+    if (!m_bReadOnly)
+        DoFileSave();
+}
 
 void CCalvoraDoc::OnFileSaveAs() { DoSave(); }
 

@@ -79,6 +79,9 @@ public:
 
     // Tells every view but the sender that the bytes changed.
     void UpdateAllViews(CCalvoraView* sender, long hint = 0);
+    // Tells every view but the sender, for its histories, that bytes moved:
+    // delta inserted before the byte at offset, or -delta removed from it.
+    void BytesMoved(CCalvoraView* sender, std::int32_t offset, std::int32_t delta);
     void AddView(CCalvoraView* view);
     void RemoveView(CCalvoraView* view);
     const std::vector<CCalvoraView*>& Views() const { return m_views; }

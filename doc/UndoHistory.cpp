@@ -63,6 +63,35 @@ UNDOREC MakeByteRecord(std::int32_t offset, std::uint8_t value)
     return rec;
 }
 
+bool ShiftHistory(UndoHistory& history, std::int32_t& count, std::int32_t offset, std::int32_t delta)
+{
+    if (delta == 0)
+        return false;
+    std::int64_t at = offset;
+    for (std::int32_t i = count - 1; i >= 0; --i) {
+        UNDOREC& rec = history[static_cast<std::size_t>(i)];
+        // The run the record's revert touches; UNDO_DELETE puts its bytes back between two.
+        const std::int64_t start = rec.offset;
+        const std::int64_t end = start + (rec.kind == UNDO_DELETE ? 0 : rec.kind == UNDO_BYTE ? 1 : rec.length);
+        const bool before = delta > 0 ? at <= start : at - delta <= start;
+        if (before) {
+            rec.offset = static_cast<std::int32_t>(start + delta);
+        } else if (at < end || (delta < 0 && at < start)) {
+            std::move(history.begin() + i + 1, history.begin() + count, history.begin());
+            for (std::int32_t k = count - i - 1; k < count; ++k)
+                history[static_cast<std::size_t>(k)] = UNDOREC{};
+            count -= i + 1;
+            return true;
+        }
+        // Where the change stands once this record is reverted.
+        if (!before && rec.kind == UNDO_INSERT)
+            at -= rec.length;
+        else if (!before && rec.kind == UNDO_DELETE)
+            at += rec.length;
+    }
+    return false;
+}
+
 bool RecordFits(const UNDOREC& rec, std::int32_t size)
 {
     const std::int64_t offset = rec.offset;

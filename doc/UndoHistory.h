@@ -51,6 +51,16 @@ std::optional<UNDOREC> MakeRecord(std::span<const std::uint8_t> data, std::int32
                                   int kind);
 UNDOREC MakeByteRecord(std::int32_t offset, std::uint8_t value);
 
+// Keeps the `count` records of a history on their bytes after a change made
+// elsewhere: `delta` bytes inserted before the byte at offset (delta > 0),
+// or -delta bytes removed from offset (delta < 0). The last record lies in
+// the bytes as they are, each earlier one in the bytes as the later ones'
+// reverts leave them, so the change is carried down the history record by
+// record. A record whose bytes the change removes, or whose run an
+// insertion splits, is dropped with every record older than it, as a full
+// history drops its oldest. Returns true when records were dropped.
+bool ShiftHistory(UndoHistory& history, std::int32_t& count, std::int32_t offset, std::int32_t delta);
+
 // Whether applying rec to a document of `size` bytes stays inside its bytes.
 // Records made before changes elsewhere may not.
 bool RecordFits(const UNDOREC& rec, std::int32_t size);

@@ -195,7 +195,7 @@ void CCalvoraView::OnUpdate(CCalvoraView*, long hint)
     if (m_lDataSize != -1 && m_lDataSize != m_pDocument->m_lSize) {
         TakeDocumentSize();
         const std::int32_t last = std::max(m_lDataSize - 1, 0);
-        m_lCaret = std::min(m_lCaret, last);
+        m_lCaret = std::min(m_lCaret, LastCaretPlace());
         if (m_lAnchor > last)
             m_lAnchor = m_lDataSize > 0 ? last : -1;
     }
@@ -362,6 +362,11 @@ bool CCalvoraView::CaretBeforeByte() const
            !(g_bNibblePending && g_bNibbleInserted && g_pNibbleView == this && g_lNibbleOffset == m_lCaret);
 }
 
+std::int32_t CCalvoraView::LastCaretPlace() const
+{
+    return std::max(m_bInsertMode ? m_lDataSize : m_lDataSize - 1, 0);
+}
+
 void CCalvoraView::MoveCaretTo(std::int32_t lOffset)
 {
     if (m_nBytesPerLine == 0 || Layout().InView(lOffset)) {
@@ -501,6 +506,10 @@ void CCalvoraView::OnKeyDown(int key, bool shift, bool ctrl)
             update();
         m_lAnchor = -1;
     }
+    if (m_nBytesPerLine != 0 && !Layout().InView(m_lCaret)) {
+        MoveCaretTo(m_lCaret);
+        PlaceCaret();
+    }
     // Insert alone: Shift+Insert and Ctrl+Insert are the clipboard's.
     if (key == Qt::Key_Insert && !shift && !ctrl) {
         ToggleInsertMode();
@@ -508,10 +517,6 @@ void CCalvoraView::OnKeyDown(int key, bool shift, bool ctrl)
     }
     if (m_nBytesPerLine == 0)
         return;
-    if (!Layout().InView(m_lCaret)) {
-        MoveCaretTo(m_lCaret);
-        PlaceCaret();
-    }
     const std::int32_t page = Layout().PageBytes();
     const std::int32_t b = m_nBytesPerLine;
     const std::int32_t oldCaret = m_lCaret;
@@ -562,11 +567,11 @@ void CCalvoraView::OnKeyDown(int key, bool shift, bool ctrl)
     }
     case Qt::Key_End:
         if (ctrl) {
-            m_lCaret = std::max(m_lDataSize - 1, 0);
+            m_lCaret = LastCaretPlace();
             OnVScroll(ScrollCode::Bottom, 0);
         } else {
             const std::int64_t lineEnd = std::int64_t{m_lCaret} / b * b + b - 1;
-            m_lCaret = static_cast<std::int32_t>(std::min<std::int64_t>(lineEnd, std::max(m_lDataSize - 1, 0)));
+            m_lCaret = static_cast<std::int32_t>(std::min<std::int64_t>(lineEnd, LastCaretPlace()));
         }
         PlaceCaret();
         bandOffset = m_lCaret;
@@ -599,7 +604,7 @@ void CCalvoraView::OnKeyDown(int key, bool shift, bool ctrl)
         bandLines = 2;
         break;
     case Qt::Key_Right:
-        if (m_lCaret >= m_lDataSize - 1)
+        if (m_lCaret >= LastCaretPlace())
             return;
         ++m_lCaret;
         lineDownIfBeyond();
@@ -638,8 +643,8 @@ void CCalvoraView::OnChar(unsigned int nChar)
 {
     if (nChar == 9 || m_pDocument->m_bReadOnly)
         return;
-    DropNibbleOfOtherDocument(m_pDocument);
-    if (g_bNibblePending && m_lCaret != g_lNibbleOffset)
+    // A pending digit belongs to the view that typed it, at the byte it was typed into.
+    if (g_bNibblePending && (g_pNibbleView != this || m_lCaret != g_lNibbleOffset))
         g_bNibblePending = false;
     // In insert mode only the low digit of a byte just inserted overwrites.
     if (m_bInsertMode && (m_bAsciiColumn || !(g_bNibblePending && g_bNibbleInserted))) {
@@ -811,7 +816,7 @@ void CCalvoraView::OnLButtonDown(bool shift, QPoint point)
         update();
         m_lAnchor = -1;
     }
-    const auto hit = HitTest(Layout(), point.x(), point.y(), m_lDataSize);
+    const auto hit = HitTest(Layout(), point.x(), point.y(), LastCaretPlace() + 1);
     if (!hit)
         return;
     m_bAsciiColumn = hit->asciiColumn;
@@ -833,7 +838,7 @@ void CCalvoraView::DragTo(int x, int y)
 {
     if (m_lAnchor == -1)
         m_lAnchor = m_lCaret;
-    if (const auto hit = HitTest(Layout(), x, y, m_lDataSize)) {
+    if (const auto hit = HitTest(Layout(), x, y, LastCaretPlace() + 1)) {
         m_bAsciiColumn = hit->asciiColumn;
         m_lCaret = hit->offset;
     }

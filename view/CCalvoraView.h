@@ -56,6 +56,9 @@ public:
 
     void OnInitialUpdate();
     void OnUpdate(CCalvoraView* sender, long hint);
+    // Another view inserted delta bytes at offset, or removed -delta from
+    // there: the histories follow their bytes.
+    void FollowBytesMoved(std::int32_t offset, std::int32_t delta);
     void RecalcLayout();
     void ShowFileSize();
 
@@ -218,6 +221,9 @@ private:
     void TypeInserting(unsigned int nChar);
     // The caret stands before its byte: insert mode, unless the byte awaits its low digit.
     bool CaretBeforeByte() const;
+    // The last place the caret may take: the last byte, or in insert mode
+    // one past it, where typing appends (0 in an empty document).
+    std::int32_t LastCaretPlace() const;
     void OnDragTick();
 
     // Search and replace.
@@ -262,7 +268,8 @@ private:
     std::optional<ByteRange> SelectionInData() const;
     // Asks the question before a change of the file's length: true for Yes.
     bool ConfirmLengthChange(int stringId);
-    // A removal that reached the end leaves the caret and anchor on the last byte.
+    // A removal that reached the end leaves the anchor on the last byte and
+    // the caret on its last place.
     void KeepCaretOnData();
     // Removes the selection as a recorded change; the caret goes to its start.
     // False when nothing is selected or the document is read-only.

@@ -88,6 +88,13 @@ int CCalvoraView::RecordUndo(std::int32_t length, int kind)
 
 void CCalvoraView::RecordUndoByte(std::uint8_t value) { AppendUndo(MakeByteRecord(m_lCaret, value)); }
 
+void CCalvoraView::FollowBytesMoved(std::int32_t offset, std::int32_t delta)
+{
+    if (ShiftHistory(m_undo, m_nUndo, offset, delta))
+        m_bUndoLost = true;
+    ShiftHistory(m_redo, m_nRedo, offset, delta);
+}
+
 void CCalvoraView::AfterChange(std::int32_t offset, bool record)
 {
     // A pending first digit belongs to a byte that has moved.
@@ -106,6 +113,7 @@ bool CCalvoraView::InsertData(std::int32_t offset, std::int32_t count, std::uint
     if (m_pDocument->m_bReadOnly || !InsertBytes(Buffer(), offset, count, fill))
         return false;
     m_pDocument->JournalInsert(offset, count, fill);
+    m_pDocument->BytesMoved(this, offset, count);
     if (record)
         AppendUndo(*MakeRecordAt(offset, count, UNDO_INSERT));
     AfterChange(offset, record);
@@ -126,6 +134,7 @@ bool CCalvoraView::DeleteData(std::int32_t offset, std::int32_t count, bool reco
     if (!DeleteBytes(Buffer(), offset, count))
         return false;
     m_pDocument->JournalDelete(offset, count);
+    m_pDocument->BytesMoved(this, offset, -count);
     if (rec)
         AppendUndo(std::move(*rec));
     AfterChange(offset, record);
@@ -143,6 +152,8 @@ CCalvoraView::EditStatus CCalvoraView::ReplaceData(std::int32_t offset, std::int
     if (!removed || !ReplaceBytes(Buffer(), offset, count, newCount, 0))
         return EditStatus::Refused;
     m_pDocument->JournalReplace(offset, count, newCount);
+    m_pDocument->BytesMoved(this, offset, -count);
+    m_pDocument->BytesMoved(this, offset, newCount);
     AppendUndo(std::move(*removed));
     AppendUndo(*MakeRecordAt(offset, newCount, UNDO_INSERT));
     // Every view passes through the size of the deletion, as if it had been made on its own.
@@ -163,7 +174,7 @@ void CCalvoraView::ReportTooLarge()
 
 void CCalvoraView::StepHistory(bool undo)
 {
-    if ((undo ? m_nUndo : m_nRedo) == 0)
+    if ((undo ? m_nUndo : m_nRedo) == 0 || m_pDocument->m_bReadOnly)
         return;
     ContentState& content = m_pDocument->Content();
     const StepOutcome step = undo ? ::StepHistory(m_undo, m_nUndo, m_redo, m_nRedo, Buffer(), content)
@@ -181,6 +192,8 @@ void CCalvoraView::StepHistory(bool undo)
         return;
     }
     m_pDocument->JournalRecordApplied(step.kind, step.offset, step.length);
+    if (step.kind == UNDO_INSERT || step.kind == UNDO_DELETE)
+        m_pDocument->BytesMoved(this, step.offset, step.kind == UNDO_INSERT ? -step.length : step.length);
     if (!undo && step.dropped)
         m_bUndoLost = true;
     g_bNibblePending = false;
@@ -207,8 +220,8 @@ void CCalvoraView::StepHistory(bool undo)
 
 void CCalvoraView::OnEditUndo() { StepHistory(true); }
 void CCalvoraView::OnRedo() { StepHistory(false); }
-void CCalvoraView::OnUpdateEditUndo(CCmdUI* ui) { ui->Enable(m_nUndo != 0); }
-void CCalvoraView::OnUpdateRedo(CCmdUI* ui) { ui->Enable(m_nRedo != 0); }
+void CCalvoraView::OnUpdateEditUndo(CCmdUI* ui) { ui->Enable(m_nUndo != 0 && !m_pDocument->m_bReadOnly); }
+void CCalvoraView::OnUpdateRedo(CCmdUI* ui) { ui->Enable(m_nRedo != 0 && !m_pDocument->m_bReadOnly); }
 
 std::optional<ByteRange> CCalvoraView::SelectionInData() const
 {
@@ -224,8 +237,8 @@ std::optional<ByteRange> CCalvoraView::SelectionInData() const
 void CCalvoraView::KeepCaretOnData()
 {
     const std::int32_t last = std::max(m_lDataSize - 1, 0);
-    if (m_lCaret > last)
-        MoveCaretTo(last);
+    if (m_lCaret > LastCaretPlace())
+        MoveCaretTo(LastCaretPlace());
     // Delete bytes leaves the anchor where it was, perhaps beyond the bytes now.
     if (m_lAnchor > last)
         m_lAnchor = m_lDataSize > 0 ? last : -1;
@@ -398,7 +411,8 @@ void CCalvoraView::OnEditSelectAll()
     // The anchor before the caret selects up to the caret: the caret goes one past the last byte.
     m_lAnchor = 0;
     m_lShiftAlone = -1;
-    MoveCaretTo(size);
+    // The view stays where it is: scrolling to the caret would show only the last line.
+    m_lCaret = size;
     update();
     PlaceCaret();
 }
@@ -414,6 +428,8 @@ void CCalvoraView::ToggleInsertMode()
     // A digit half typed under the other mode stays as it stands.
     if (g_pNibbleView == this)
         g_bNibblePending = false;
+    if (m_lCaret > LastCaretPlace())
+        MoveCaretTo(LastCaretPlace());
     UpdateCaretRect();
     PlaceCaret();
 }

@@ -222,9 +222,17 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
     bool first = true;
     std::vector<std::int32_t> starts;
     const std::size_t kept = m_pDocument->JournalReplacementsKept();
+    // Every start, for the other views' histories, when the bytes move.
+    std::vector<std::int32_t> moved;
+    const auto& views = m_pDocument->Views();
+    const bool othersRecorded = n != r && std::any_of(views.begin(), views.end(), [this](const CCalvoraView* v) {
+        return v != this && (v->m_nUndo > 0 || v->m_nRedo > 0);
+    });
     const auto follow = [&](std::int32_t c) {
         if (starts.size() < kept)
             starts.push_back(c);
+        if (othersRecorded)
+            moved.push_back(c);
         if (!first && b != 0 && !layout.InView(c))
             layout.top = TopForOffset(c, b, size);
         first = false;
@@ -248,6 +256,10 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
         return ReplaceAllResult{false, outcome->stoppedAt >= 0};
     m_pDocument->JournalReplacements(starts, outcome->replacements, n,
                                      {replace.bytes, static_cast<std::size_t>(std::max(r, 0))});
+    for (const std::int32_t c : moved) {
+        m_pDocument->BytesMoved(this, c, -n);
+        m_pDocument->BytesMoved(this, c, r);
+    }
     // Records the history could not keep leave contents no record returns to.
     if (outcome->recordsMade > static_cast<std::int64_t>(outcome->records.size()))
         m_pDocument->Content().Changed();

@@ -475,7 +475,7 @@ private:
         View& w = views[v];
         if (c == 9)
             return;
-        if (pending && w.caret != pendingOffset)
+        if (pending && (pendingView != v || w.caret != pendingOffset))
             pending = false;
         if (Size() == 0)
             return;
@@ -543,6 +543,43 @@ private:
             pending = false;
     }
 
+    // A history after another view moved bytes: `count` inserted before the
+    // byte at `at`, or removed from there. Walking from the last record, the
+    // change is seen as each record's revert would leave it; the first
+    // record it cuts into goes, with all before it.
+    static void Follow(std::vector<Record>& history, std::int32_t at, std::int32_t count, bool insert, bool* lost)
+    {
+        if (count == 0)
+            return;
+        for (std::size_t i = history.size(); i-- > 0;) {
+            Record& r = history[i];
+            const std::int32_t end = r.offset + (r.kind == kDelete ? 0 : r.kind == kByte ? 1 : r.length);
+            if (insert ? at <= r.offset : at + count <= r.offset) {
+                r.offset += insert ? count : -count;
+                continue;
+            }
+            if (at < end || (!insert && at < r.offset)) {
+                history.erase(history.begin(), history.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+                if (lost)
+                    *lost = true;
+                return;
+            }
+            if (r.kind == kInsert)
+                at -= r.length;
+            else if (r.kind == kDelete)
+                at += r.length;
+        }
+    }
+    void OthersFollow(int v, std::int32_t at, std::int32_t count, bool insert)
+    {
+        for (int i = 0; i < static_cast<int>(views.size()); ++i) {
+            if (i == v)
+                continue;
+            Follow(views[i].undo, at, count, insert, &views[i].undoLost);
+            Follow(views[i].redo, at, count, insert, nullptr);
+        }
+    }
+
     // The other views take a new size: caret, anchor and top line back on the data.
     void Notify(int v)
     {
@@ -560,12 +597,14 @@ private:
     {
         bytes.insert(bytes.begin() + offset, run.begin(), run.end());
         Change(views[v], Record{kInsert, offset, static_cast<std::int32_t>(run.size()), 0, {}});
+        OthersFollow(v, offset, static_cast<std::int32_t>(run.size()), true);
         Changed(v, offset);
     }
 
     void DeleteData(int v, std::int32_t offset, std::int32_t count)
     {
         Change(views[v], Record{kDelete, offset, count, 0, Cut(offset, count)});
+        OthersFollow(v, offset, count, false);
         Changed(v, offset);
     }
 
@@ -634,10 +673,12 @@ private:
         case kInsert:
             reverse.kind = kDelete;
             reverse.saved = Cut(r.offset, r.length);
+            OthersFollow(v, r.offset, r.length, false);
             break;
         case kDelete:
             reverse.kind = kInsert;
             bytes.insert(bytes.begin() + r.offset, r.saved.begin(), r.saved.end());
+            OthersFollow(v, r.offset, r.length, true);
             break;
         case kBlock:
             reverse.saved.assign(bytes.begin() + r.offset, bytes.begin() + r.offset + r.length);

@@ -163,6 +163,65 @@ TEST_F(Document, OpenDialogReadOnlyBoxMarksTheDocument)
     EXPECT_TRUE(m_app->Documents()[0]->m_bReadOnly);
 }
 
+// Opening a file already open only brings its window to the front: the
+// read-only box, ticked or not, leaves the document's mode as it was.
+TEST_F(Document, ReopeningAnOpenDocumentKeepsItsMode)
+{
+    const auto openThroughDialog = [this](const QString& path, bool readOnly) {
+        m_nextDialog = [&](QDialog& dialog) {
+            static_cast<QFileDialog&>(dialog).selectFile(path);
+            dialog.findChild<QCheckBox*>("readOnly")->setChecked(readOnly);
+            return static_cast<int>(QDialog::Accepted);
+        };
+        m_app->m_pMainWnd->ExecuteCommand(ID_FILE_OPEN);
+    };
+    for (const bool first : {false, true}) {
+        for (const bool again : {false, true}) {
+            OpenOne("abc");
+            Type(ActiveView(), "41");
+            m_doc->m_bReadOnly = first;
+            openThroughDialog(m_path, again);
+            ASSERT_EQ(m_app->Documents().size(), 1u);
+            EXPECT_EQ(m_doc->m_bReadOnly, first) << first << again;
+            m_answers.assign(2, MbResult::No);
+            Exit();
+        }
+    }
+}
+
+// A modified document that became read-only (its file lost its write bits
+// and a new window saw it) takes no Undo, Redo or Save.
+TEST_F(Document, ReadOnlyDocumentTakesNoUndoRedoOrSave)
+{
+    OpenOne("abc");
+    Type(ActiveView(), "4142");
+    m_app->m_pMainWnd->ExecuteCommand(ID_EDIT_UNDO);
+    ASSERT_EQ(ActiveView()->m_nRedo, 1);
+    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    m_app->m_pMainWnd->OnWindowNew();
+    ASSERT_TRUE(m_doc->m_bReadOnly);
+    const auto bytes = [this] {
+        MovableBlock::Lock lock(*m_doc->m_hData);
+        return QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), m_doc->m_lSize);
+    };
+    for (CCalvoraView* view : m_doc->Views()) {
+        view->setFocus();
+        QApplication::processEvents();
+        for (const int id : {ID_EDIT_UNDO, ID_REDO, ID_FILE_SAVE}) {
+            CCmdUI ui(id);
+            m_app->m_pMainWnd->UpdateCommand(ui);
+            EXPECT_FALSE(ui.m_bEnabled) << id;
+        }
+        view->OnEditUndo();
+        view->OnRedo();
+        m_doc->OnFileSave();
+    }
+    EXPECT_EQ(bytes(), QByteArray("Abc"));
+    EXPECT_TRUE(m_doc->IsModified());
+    QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(ReadFile(m_path), QByteArray("abc"));
+}
+
 TEST_F(Document, FilesThatCannotBeLoadedLeaveNothingBehind)
 {
     Start();

@@ -18,6 +18,8 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <functional>
+
 namespace {
 
 class Edit : public AppTest {
@@ -278,7 +280,7 @@ TEST_F(Edit, APendingDigitCompletesNoByteOfAnotherDocumentUnrecorded)
     CCalvoraDoc* docB = b->GetDocument();
     ASSERT_NE(docB, m_doc);
 
-    // Two windows on one document share the digit; each records its own change.
+    // A digit pending in one window is a first digit nowhere else; each records its own change.
     Focus(a);
     a->MoveCaretTo(5);
     Press(a, "1");
@@ -286,7 +288,7 @@ TEST_F(Edit, APendingDigitCompletesNoByteOfAnotherDocumentUnrecorded)
     a2->MoveCaretTo(5);
     Press(a2, "3");
     EXPECT_EQ(Bytes()[5], '\x13');
-    EXPECT_EQ(a2->m_lCaret, 6) << "the second digit moves on";
+    EXPECT_EQ(a2->m_lCaret, 5) << "a first digit of its own";
     EXPECT_EQ(a2->m_nUndo, 1);
     Run(ID_EDIT_UNDO);
     EXPECT_EQ(Bytes()[5], '\x51');
@@ -306,6 +308,79 @@ TEST_F(Edit, APendingDigitCompletesNoByteOfAnotherDocumentUnrecorded)
     Run(ID_EDIT_UNDO);
     EXPECT_FALSE(docB->IsModified());
     EXPECT_EQ(Bytes()[5], '\x51') << "the first document keeps its half-typed byte";
+}
+
+// A byte half typed in one window, by overwriting or inserting, is never
+// completed by typing in another window on the document: that typing drops it.
+TEST_F(Edit, TypingInAnotherWindowDropsAPendingDigit)
+{
+    struct Case {
+        const char* name;
+        bool insertFirst;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"overwritten", false, QByteArray("\x23\x01\x02\x03", 4)},
+        {"inserted", true, QByteArray("\x23\x00\x01\x02\x03", 5)},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        CCalvoraView* first = Open(QByteArray("\x00\x01\x02\x03", 4));
+        Settings(false, false);
+        CCalvoraView* second = NewWindow();
+        Focus(first);
+        if (c.insertFirst)
+            QTest::keyClick(first, Qt::Key_Insert);
+        Press(first, "1");
+        Focus(second);
+        Press(second, "23");
+        EXPECT_EQ(Bytes(), c.bytes) << c.name;
+        EXPECT_EQ(second->m_lCaret, 1) << c.name;
+        EXPECT_EQ(second->m_nUndo, 1) << c.name;
+    }
+}
+
+// Window 2 overwrites the byte at 10; window 1 then moves bytes. Undo in
+// window 2 reverts exactly its own byte wherever it went, or nothing once
+// window 1 removed it.
+TEST_F(Edit, UndoAfterAnotherWindowMovedTheBytesRevertsOnlyItsOwnByte)
+{
+    QByteArray original(16, 0);
+    for (int i = 0; i < original.size(); ++i)
+        original[i] = static_cast<char>(i);
+    struct Case {
+        const char* name;
+        std::int32_t at, delta;  // window 1's insertion of 0xEE bytes, or removal
+        QByteArray afterUndo;
+    };
+    const Case cases[] = {
+        {"insertion before", 0, 1, "\xEE" + original},
+        {"insertion after", 11, 2, original.left(11) + "\xEE\xEE" + original.mid(11)},
+        {"removal before", 2, -3, original.left(2) + original.mid(5)},
+        {"removal of the byte", 9, -2, original.left(9) + original.mid(11)},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        CCalvoraView* first = Open(original);
+        CCalvoraView* second = NewWindow();
+        Focus(second);
+        second->MoveCaretTo(10);
+        Press(second, "ff");
+        Focus(first);
+        if (c.delta > 0)
+            ASSERT_TRUE(first->InsertData(c.at, c.delta, 0xEE, true)) << c.name;
+        else
+            ASSERT_TRUE(first->DeleteData(c.at, -c.delta, true)) << c.name;
+        const bool removed = c.delta < 0 && c.at <= 10 && 10 < c.at - c.delta;
+        EXPECT_EQ(second->m_nUndo, removed ? 0 : 1) << c.name;
+        EXPECT_EQ(second->m_bUndoLost, removed) << c.name;
+        Focus(second);
+        Run(ID_EDIT_UNDO);
+        EXPECT_EQ(Bytes(), c.afterUndo) << c.name;
+        Focus(first);
+        Run(ID_EDIT_UNDO);
+        EXPECT_EQ(Bytes(), removed ? original.left(10) + "\xFF" + original.mid(11) : original) << c.name;
+    }
 }
 
 // Paste over a selection is one change of the block: it fits whole, or
@@ -734,6 +809,92 @@ TEST_F(Edit, SelectAllTakesTheLastByteThatADragToTheEndLeavesOut)
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_TRUE(Bytes().isEmpty());
     EXPECT_FALSE(Enabled(ID_EDIT_SELECT_ALL)) << "nothing to select";
+}
+
+} // namespace
+
+namespace {
+
+// In insert mode the caret reaches one past the last byte, by any way there,
+// and typing then appends; in overwrite mode it stops on the last byte.
+TEST_F(Edit, InsertModeTypingAppendsAfterTheLastByte)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CCalvoraView*)> reach;
+    };
+    const auto keys = [](Qt::Key key, int times, Qt::KeyboardModifiers mods = {}) {
+        return [=](CCalvoraView* view) {
+            for (int i = 0; i < times; ++i)
+                QTest::keyClick(view, key, mods);
+        };
+    };
+    const Case cases[] = {
+        {"Right", keys(Qt::Key_Right, 12)},
+        {"End", keys(Qt::Key_End, 1)},
+        {"Ctrl+End", keys(Qt::Key_End, 1, Qt::ControlModifier)},
+        {"a click past the end",
+         [](CCalvoraView* view) {
+             QTest::mouseClick(view, Qt::LeftButton, {}, QPoint((11 + 3 * 14) * view->m_nCharWidth, 1));
+         }},
+        {"Undo of an appended byte",
+         [](CCalvoraView* view) {
+             QTest::keyClick(view, Qt::Key_End);
+             QTest::keyClicks(view, "7a");
+             QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+         }},
+    };
+    for (const Case& c : cases) {
+        Restart();
+        CCalvoraView* view = Open("abcdefghij");
+        Settings(false, false);
+        Focus(view);
+        QTest::keyClick(view, Qt::Key_Insert);
+        c.reach(view);
+        EXPECT_EQ(view->m_lCaret, 10) << c.name;
+        Type(view, "41");
+        QTest::keyClick(view, Qt::Key_Tab);
+        Type(view, "B");
+        EXPECT_EQ(Bytes(), QByteArray("abcdefghijAB")) << c.name;
+        EXPECT_EQ(view->m_lCaret, 12) << c.name;
+
+        QTest::keyClick(view, Qt::Key_Insert);
+        EXPECT_EQ(view->m_lCaret, 11) << c.name << ": overwrite brings the caret back onto the last byte";
+        c.reach(view);
+        EXPECT_LE(view->m_lCaret, 11) << c.name;
+    }
+}
+
+// The Insert key ends the selection and brings the caret back into view,
+// as every key without Shift does, whichever way its question is answered.
+TEST_F(Edit, InsertKeyEndsTheSelectionAndShowsTheCaret)
+{
+    for (const MbResult answer : {MbResult::Yes, MbResult::No}) {
+        Restart();
+        CCalvoraView* view = Open(QByteArray(16 * 60, 'x'));
+        Settings(true, true);
+        Focus(view);
+        QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
+        view->OnVScroll(ScrollCode::Bottom, 0);
+        ASSERT_GT(view->m_lTop, 0);
+        m_answers = {answer};
+        QTest::keyClick(view, Qt::Key_Insert);
+        EXPECT_EQ(view->m_bInsertMode, answer == MbResult::Yes);
+        EXPECT_EQ(view->m_lAnchor, -1);
+        EXPECT_EQ(view->m_lTop, 0);
+        EXPECT_TRUE(view->CaretShown());
+    }
+}
+
+TEST_F(Edit, SelectAllLeavesTheViewWhereItIs)
+{
+    CCalvoraView* view = Open(QByteArray(16 * 60, 'x'));
+    Focus(view);
+    view->MoveCaretTo(16 * 5);
+    Run(ID_EDIT_SELECT_ALL);
+    EXPECT_EQ(view->m_lTop, 0);
+    EXPECT_EQ(view->m_lCaret, 16 * 60);
+    EXPECT_EQ(view->m_lAnchor, 0);
 }
 
 } // namespace

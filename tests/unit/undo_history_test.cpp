@@ -261,3 +261,116 @@ TEST(ByteBuffer, RefusesToResizeUnderALockOrPast31Bits)
 }
 
 } // namespace
+
+// One record of each kind at offset 10 (a run of 4 where the kind has one),
+// and a change made elsewhere: an insertion (delta > 0) or a removal of
+// 3 bytes before, at the edges of, inside and after the record's bytes.
+TEST(ShiftHistory, ARecordFollowsItsBytesOrIsDropped)
+{
+    struct Case {
+        const char* name;
+        int kind;
+        std::int32_t at, delta;
+        std::int32_t offset;  // where the record is then; -1: dropped
+    };
+    constexpr int kDropped = -1;
+    const Case cases[] = {
+        {"byte, insertion before", UNDO_BYTE, 9, 3, 13},
+        {"byte, insertion at it", UNDO_BYTE, 10, 3, 13},
+        {"byte, insertion after", UNDO_BYTE, 11, 3, 10},
+        {"byte, removal ending before it", UNDO_BYTE, 7, -3, 7},
+        {"byte, removal ending on it", UNDO_BYTE, 8, -3, kDropped},
+        {"byte, removal from it", UNDO_BYTE, 10, -3, kDropped},
+        {"byte, removal after", UNDO_BYTE, 11, -3, 10},
+        {"insert, insertion at its start", UNDO_INSERT, 10, 3, 13},
+        {"insert, insertion inside", UNDO_INSERT, 12, 3, kDropped},
+        {"insert, insertion at its end", UNDO_INSERT, 14, 3, 10},
+        {"insert, removal ending at its start", UNDO_INSERT, 7, -3, 7},
+        {"insert, removal into its start", UNDO_INSERT, 8, -3, kDropped},
+        {"insert, removal from its last byte", UNDO_INSERT, 13, -3, kDropped},
+        {"insert, removal from its end", UNDO_INSERT, 14, -3, 10},
+        {"block, insertion at its start", UNDO_BLOCK, 10, 3, 13},
+        {"block, insertion inside", UNDO_BLOCK, 11, 3, kDropped},
+        {"block, insertion at its end", UNDO_BLOCK, 14, 3, 10},
+        {"block, removal ending at its start", UNDO_BLOCK, 7, -3, 7},
+        {"block, removal inside", UNDO_BLOCK, 11, -1, kDropped},
+        {"block, removal from its end", UNDO_BLOCK, 14, -3, 10},
+        {"delete, insertion before", UNDO_DELETE, 9, 3, 13},
+        {"delete, insertion where it goes back", UNDO_DELETE, 10, 3, 13},
+        {"delete, insertion after", UNDO_DELETE, 11, 3, 10},
+        {"delete, removal ending where it goes back", UNDO_DELETE, 7, -3, 7},
+        {"delete, removal around where it goes back", UNDO_DELETE, 8, -3, kDropped},
+        {"delete, removal from where it goes back", UNDO_DELETE, 10, -3, 10},
+    };
+    for (const Case& c : cases) {
+        Doc maker(Bytes(20, 0x11));
+        UndoHistory history;
+        std::int32_t count = 0;
+        AppendRecord(history, count, c.kind == UNDO_BYTE ? MakeByteRecord(10, 0x99) : maker.Record(10, 4, c.kind));
+        EXPECT_EQ(ShiftHistory(history, count, c.at, c.delta), c.offset == kDropped) << c.name;
+        EXPECT_EQ(count, c.offset == kDropped ? 0 : 1) << c.name;
+        if (count == 1) {
+            EXPECT_EQ(history[0].offset, c.offset) << c.name;
+        }
+    }
+}
+
+// Changes through one view, then a change elsewhere: undoing everything
+// gives back the bytes as they were with only the other change in them,
+// and a record the change cut into goes with all records before it.
+TEST(ShiftHistory, UndoAfterAChangeElsewhereRevertsExactlyItsOwnChanges)
+{
+    struct Case {
+        const char* name;
+        std::int32_t at, delta;
+        std::int32_t kept;  // records left of the three
+    };
+    const Case cases[] = {
+        {"insertion before all", 0, 2, 3},
+        {"insertion between the records' bytes", 8, 2, 3},
+        {"insertion after all", 18, 2, 3},
+        {"removal before all", 0, -2, 3},
+        {"removal between the records' bytes", 8, -1, 3},
+        {"removal of the inserted bytes", 5, -1, 1},
+        {"removal of the overwritten byte", 14, -1, 0},
+    };
+    for (const Case& c : cases) {
+        Bytes expected(20);
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            expected[i] = static_cast<std::uint8_t>(i);
+        Doc doc(expected);
+        Histories h;
+        // Deletes 2 at 2, inserts 3 at 4, then overwrites the byte now at 14.
+        AppendRecord(h.undo, h.nUndo, doc.Record(2, 2, UNDO_DELETE));
+        ASSERT_TRUE(DeleteBytes(doc.Buffer(), 2, 2));
+        ASSERT_TRUE(InsertBytes(doc.Buffer(), 4, 3, 0xAA));
+        AppendRecord(h.undo, h.nUndo, doc.Record(4, 3, UNDO_INSERT));
+        {
+            MovableBlock::Lock lock(*doc.block);
+            AppendRecord(h.undo, h.nUndo, MakeByteRecord(14, lock.Bytes()[14]));
+            lock.Bytes()[14] = 0xBB;
+        }
+        // The other change, and where it lands in the bytes before ours.
+        Bytes now = doc.Contents();
+        std::int32_t mapped = c.at;
+        if (mapped > 4)
+            mapped = mapped >= 7 ? mapped - 3 : 4;
+        if (mapped > 2)
+            mapped += 2;
+        if (c.delta > 0) {
+            ASSERT_TRUE(InsertBytes(doc.Buffer(), c.at, c.delta, 0xEE));
+            expected.insert(expected.begin() + mapped, static_cast<std::size_t>(c.delta), 0xEE);
+        } else {
+            ASSERT_TRUE(DeleteBytes(doc.Buffer(), c.at, -c.delta));
+            if (c.kept == 3)
+                expected.erase(expected.begin() + mapped, expected.begin() + mapped - c.delta);
+        }
+        EXPECT_EQ(ShiftHistory(h.undo, h.nUndo, c.at, c.delta), c.kept < 3) << c.name;
+        ASSERT_EQ(h.nUndo, c.kept) << c.name;
+        while (h.nUndo > 0)
+            ASSERT_EQ(h.Undo(doc).status, ApplyStatus::Applied) << c.name;
+        if (c.kept == 3) {
+            EXPECT_EQ(doc.Contents(), expected) << c.name;
+        }
+    }
+}
