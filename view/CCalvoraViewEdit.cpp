@@ -56,7 +56,7 @@ QString HexTextRefusal(const HexTextError& error)
 {
     if (error.kind == HexTextError::Kind::NoBytes)
         return QStringLiteral("The Clipboard's text holds no hex bytes.\nNothing was pasted.");
-    const QString character = QChar::isPrint(error.character) && error.character != U' '
+    const QString character = QChar::isPrint(error.character)
                                   ? QStringLiteral("\"%1\"").arg(QString::fromUcs4(&error.character, 1))
                                   : QStringLiteral("U+%1").arg(static_cast<uint>(error.character), 4, 16, QChar('0')).toUpper();
     const QString where = QStringLiteral("line %1, column %2").arg(error.line).arg(error.column);
