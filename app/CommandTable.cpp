@@ -28,6 +28,13 @@ constexpr CommandInfo kCommands[] = {
     {ID_LINE_MULTIPLE_16, "ID_LINE_MULTIPLE_16", "Multiples of 1&6", "The most bytes per line the window holds, in sixteens", nullptr, nullptr},
     {ID_LINE_16, "ID_LINE_16", "&16", "16 bytes per line where the window holds them", nullptr, nullptr},
     {ID_EDIT_SELECT_ALL, "ID_EDIT_SELECT_ALL", "Select &All\tCtrl+Shift+A", "Select the whole document", nullptr, nullptr},
+    {ID_COPY_AS_MENU, "ID_COPY_AS_MENU", "Copy &as", "Copy the selection as text for other programs", nullptr, nullptr},
+    {ID_COPY_AS_HEX, "ID_COPY_AS_HEX", "&Hex text", "Copy the selection as hex pairs, 16 to a line", nullptr, nullptr},
+    {ID_COPY_AS_C, "ID_COPY_AS_C", "&C array", "Copy the selection as a C array of bytes", nullptr, nullptr},
+    {ID_COPY_AS_BASE64, "ID_COPY_AS_BASE64", "&Base64", "Copy the selection in Base64, lines of 76", nullptr, nullptr},
+    {ID_COPY_AS_ESCAPED, "ID_COPY_AS_ESCAPED", "&Escaped string", "Copy the selection as \\x escapes", nullptr, nullptr},
+    {ID_COPY_AS_DUMP, "ID_COPY_AS_DUMP", "Hex &dump", "Copy the selected lines as the dump shows them", nullptr, nullptr},
+    {ID_PASTE_HEX, "ID_PASTE_HEX", "Paste &hex text\tCtrl+Shift+V", "Insert the bytes the Clipboard's hex text gives", nullptr, nullptr},
     {ID_FILE_NEW, "ID_FILE_NEW", "&New\tCtrl+N", "Create a new document", "new", "document-new"},
     {ID_FILE_OPEN, "ID_FILE_OPEN", "&Open...\tCtrl+O", "Open an existing document", "open", "document-open"},
     {ID_FILE_CLOSE, "ID_FILE_CLOSE", "&Close", "Close the active document", nullptr, nullptr},
@@ -76,6 +83,7 @@ constexpr Accelerator kAccelerators[] = {
     {"Ctrl+X", ID_EDIT_CUT},
     {"Ctrl+Z", ID_EDIT_UNDO},
     {"Ctrl+Shift+A", ID_EDIT_SELECT_ALL},
+    {"Ctrl+Shift+V", ID_PASTE_HEX},
     {"F9", ID_VIEW_VALUES},
 };
 
@@ -97,11 +105,13 @@ constexpr int kHelp[] = {ID_APP_ABOUT};
 constexpr int kDocFile[] = {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_SEPARATOR,
                             ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT_SETUP, ID_SEPARATOR,
                             ID_FILE_MRU_FILE1, ID_SEPARATOR, ID_APP_EXIT};
-constexpr int kDocEdit[] = {ID_EDIT_UNDO, ID_REDO, ID_SEPARATOR, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
+constexpr int kDocEdit[] = {ID_EDIT_UNDO, ID_REDO, ID_SEPARATOR, ID_EDIT_CUT, ID_EDIT_COPY, ID_COPY_AS_MENU,
+                            ID_EDIT_PASTE, ID_PASTE_HEX,
                             ID_SEPARATOR, ID_FIND, ID_REPLACE, ID_SEPARATOR, ID_INSERT_BYTES, ID_DELETE_BYTES,
                             ID_SEPARATOR, ID_EDIT_SELECT_ALL};
 constexpr int kDocView[] = {ID_JUMP, ID_LINE_MENU, ID_SEPARATOR, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_VALUES};
 constexpr int kLineMenu[] = {ID_LINE_FIT, ID_LINE_MULTIPLE_8, ID_LINE_MULTIPLE_16, ID_LINE_16};
+constexpr int kCopyAsMenu[] = {ID_COPY_AS_HEX, ID_COPY_AS_C, ID_COPY_AS_BASE64, ID_COPY_AS_ESCAPED, ID_COPY_AS_DUMP};
 constexpr int kDocOptions[] = {ID_OPTIONS, ID_FONT};
 constexpr int kDocWindow[] = {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_VERT, ID_WINDOW_TILE_HORZ,
                               ID_WINDOW_ARRANGE};
@@ -155,5 +165,7 @@ std::span<const int> SubMenuItems(int id)
 {
     if (id == ID_LINE_MENU)
         return kLineMenu;
+    if (id == ID_COPY_AS_MENU)
+        return kCopyAsMenu;
     return {};
 }

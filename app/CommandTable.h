@@ -27,6 +27,14 @@ constexpr int ID_LINE_MULTIPLE_8 = 32802;
 constexpr int ID_LINE_MULTIPLE_16 = 32803;
 constexpr int ID_LINE_16 = 32804;
 constexpr int ID_EDIT_SELECT_ALL = 32805;
+// Text forms for other programs.
+constexpr int ID_COPY_AS_MENU = 32850;
+constexpr int ID_COPY_AS_HEX = 32851;
+constexpr int ID_COPY_AS_C = 32852;
+constexpr int ID_COPY_AS_BASE64 = 32853;
+constexpr int ID_COPY_AS_ESCAPED = 32854;
+constexpr int ID_COPY_AS_DUMP = 32855;
+constexpr int ID_PASTE_HEX = 32856;
 constexpr int ID_FILE_NEW = 57600;
 constexpr int ID_FILE_OPEN = 57601;
 constexpr int ID_FILE_CLOSE = 57602;

@@ -5,20 +5,14 @@
 
 #include <algorithm>
 
-std::optional<MovableBlock> MakeBinaryData(std::span<const std::uint8_t> bytes)
+bool WriteBinaryDataCount(std::span<std::uint8_t> block)
 {
-    const auto n = static_cast<std::int64_t>(bytes.size());
-    if (n > INT32_MAX - kBinaryDataHeader)
-        return std::nullopt;
-    auto block = MovableBlock::Alloc(static_cast<std::int32_t>(n) + kBinaryDataHeader);
-    if (!block)
-        return std::nullopt;
-    MovableBlock::Lock lock(*block);
-    const auto out = lock.Bytes();
+    const auto n = static_cast<std::int64_t>(block.size()) - kBinaryDataHeader;
+    if (n < 0 || n > INT32_MAX)
+        return false;
     for (int i = 0; i < kBinaryDataHeader; ++i)
-        out[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(n) >> (8 * i));
-    std::copy(bytes.begin(), bytes.end(), out.begin() + kBinaryDataHeader);
-    return block;
+        block[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(n) >> (8 * i));
+    return true;
 }
 
 std::optional<std::span<const std::uint8_t>> BinaryDataBytes(std::span<const std::uint8_t> block)

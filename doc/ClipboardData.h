@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "platform/MovableBlock.h"
-
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -13,8 +11,9 @@
 // n bytes. Other programs using the same format name read and write it too.
 constexpr std::int32_t kBinaryDataHeader = 4;
 
-// The block for bytes; nullopt when there is no memory for it.
-std::optional<MovableBlock> MakeBinaryData(std::span<const std::uint8_t> bytes);
+// Writes the count of a block whose bytes follow it, block.size() - kBinaryDataHeader;
+// false when the block is too short or too long for a count.
+bool WriteBinaryDataCount(std::span<std::uint8_t> block);
 
 // The bytes a block carries. nullopt when its count is negative or more than
 // the block holds after the count (a block from elsewhere may lie).

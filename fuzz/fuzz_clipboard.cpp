@@ -25,10 +25,9 @@ void CheckBinaryData(std::span<const std::uint8_t> block)
     FUZZ_CHECK(bytes->data() == block.data() + 4 && bytes->size() == count);
 
     // What we put on the clipboard reads back as these bytes, in the same layout.
-    std::optional<MovableBlock> made = MakeBinaryData(*bytes);
-    FUZZ_CHECK(made.has_value());
-    MovableBlock::Lock lock(*made);
-    const std::span<const std::uint8_t> out = lock.Bytes();
+    std::vector<std::uint8_t> out(4);
+    out.insert(out.end(), bytes->begin(), bytes->end());
+    FUZZ_CHECK(WriteBinaryDataCount(out));
     FUZZ_CHECK(out.size() == count + 4 && std::equal(out.begin(), out.end(), block.begin()));
     const auto again = BinaryDataBytes(out);
     FUZZ_CHECK(again && std::equal(again->begin(), again->end(), bytes->begin(), bytes->end()));

@@ -75,6 +75,8 @@ bool MovableBlock::Reserve(std::size_t oldBytes, std::size_t newBytes)
 
 void MovableBlock::SetAllocationLimit(std::optional<std::size_t> bytes) { g_limit = bytes; }
 
+bool MovableBlock::WithinLimit(std::size_t bytes) { return !g_limit || g_allocated + bytes <= *g_limit; }
+
 std::optional<MovableBlock> MovableBlock::Alloc(std::int32_t size)
 {
     if (size < 0 || !Reserve(0, static_cast<std::size_t>(size)))

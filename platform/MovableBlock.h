@@ -38,6 +38,9 @@ public:
 
     // Test seam: total bytes that live blocks may hold; nullopt lifts the limit.
     static void SetAllocationLimit(std::optional<std::size_t> bytes);
+    // Whether `bytes` more would stay within that limit; memory held for the
+    // blocks' contents elsewhere (the clipboard's) asks it too.
+    static bool WithinLimit(std::size_t bytes);
 
     MovableBlock(MovableBlock&&) noexcept;
     MovableBlock& operator=(MovableBlock&&) noexcept;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "copyas/TextForms.h"
 #include "doc/UndoHistory.h"
 #include "platform/CmdTarget.h"
 #include "view/HexLayout.h"
@@ -136,6 +137,12 @@ public:
     void OnUpdateEditCut(CCmdUI* ui);
     void OnEditPaste();
     void OnUpdateEditPaste(CCmdUI* ui);
+    // Edit > Copy as: only that text on the clipboard.
+    void OnCopyAs(int id);
+    // Paste hex text: the bytes the clipboard's text spells, pasted as Paste
+    // pastes; a text that spells none is refused with a message.
+    void OnPasteHex();
+    void OnUpdatePasteHex(CCmdUI* ui);
     void OnDeleteKey();
     void OnInsertBytes();
     void OnDeleteBytes();
@@ -261,9 +268,17 @@ private:
     void StepHistory(bool undo);
     // Tells the user a command stopped before passing the largest size.
     void ReportTooLarge();
-    // Puts the selection on the clipboard; false, with nothing done, when
-    // nothing is selected or there is no memory for the block.
-    bool CopySelection();
+    // Puts the selection on the clipboard as text in `form`, made when a program
+    // asks for it, and with `binary` as "Binary Data" too; false, with nothing
+    // done, when nothing is selected, there is no memory for the copy, or
+    // nothing would be offered. A text past the largest is not offered, and
+    // the status bar says so.
+    bool CopySelection(TextForm form, bool binary);
+    // The document's bytes of `range` into `out` (exactly as long).
+    void ReadDocumentBytes(ByteRange range, std::span<std::uint8_t> out);
+    // Paste's change once the user agreed: the bytes take the selection's
+    // place, or go in at the caret, as one recorded change or none.
+    void PasteBytes(std::span<const std::uint8_t> bytes);
     // The selected run, kept within the document's bytes.
     std::optional<ByteRange> SelectionInData() const;
     // Asks the question before a change of the file's length: true for Yes.

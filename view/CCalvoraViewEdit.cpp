@@ -7,6 +7,7 @@
 #include "app/CommandTable.h"
 #include "app/LengthWarning.h"
 #include "codec/HexDigitValue.h"
+#include "copyas/HexText.h"
 #include "dialogs/CountDialogs.h"
 #include "doc/CCalvoraDoc.h"
 #include "doc/ClipboardData.h"
@@ -28,6 +29,8 @@ const MessageEntry<CCalvoraView> kEditMessageMap[] = {
     OnCommand(ID_EDIT_COPY, &CCalvoraView::OnEditCopy, &CCalvoraView::OnUpdateEditCopy),
     OnCommand(ID_EDIT_CUT, &CCalvoraView::OnEditCut, &CCalvoraView::OnUpdateEditCut),
     OnCommand(ID_EDIT_PASTE, &CCalvoraView::OnEditPaste, &CCalvoraView::OnUpdateEditPaste),
+    OnCommandRange(ID_COPY_AS_HEX, ID_COPY_AS_DUMP, &CCalvoraView::OnCopyAs, &CCalvoraView::OnUpdateEditCopy),
+    OnCommand(ID_PASTE_HEX, &CCalvoraView::OnPasteHex, &CCalvoraView::OnUpdatePasteHex),
     OnCommand(ID_DELETE_KEY, &CCalvoraView::OnDeleteKey, &CCalvoraView::OnUpdateEditable),
     OnCommand(ID_INSERT_BYTES, &CCalvoraView::OnInsertBytes, &CCalvoraView::OnUpdateEditable),
     OnCommand(ID_DELETE_BYTES, &CCalvoraView::OnDeleteBytes, &CCalvoraView::OnUpdateEditable),
@@ -36,6 +39,33 @@ const MessageEntry<CCalvoraView> kEditMessageMap[] = {
 
 constexpr int IDS_WARN_INSERT = 4;
 constexpr int IDS_WARN_DELETE = 5;
+
+// Past this a text form is not offered: programs asking for it would hold
+// several times as much.
+constexpr std::uint64_t kLargestText = std::uint64_t{256} << 20;
+
+// What Copy and Cut offer as text: the column the caret is in, as it shows.
+TextForm ColumnTextForm(bool asciiColumn) { return asciiColumn ? TextForm::Characters : TextForm::HexText; }
+
+std::span<const std::uint8_t> AsBytes(const QByteArray& data)
+{
+    return {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())};
+}
+
+QString HexTextRefusal(const HexTextError& error)
+{
+    if (error.kind == HexTextError::Kind::NoBytes)
+        return QStringLiteral("The Clipboard's text holds no hex bytes.\nNothing was pasted.");
+    const QString character = QChar::isPrint(error.character)
+                                  ? QStringLiteral("\"%1\"").arg(QString::fromUcs4(&error.character, 1))
+                                  : QStringLiteral("U+%1").arg(static_cast<uint>(error.character), 4, 16, QChar('0')).toUpper();
+    const QString where = QStringLiteral("line %1, column %2").arg(error.line).arg(error.column);
+    return (error.kind == HexTextError::Kind::OddDigits
+                ? QStringLiteral("The Clipboard's text is not hex bytes: the digit %1 at %2 has no second digit.")
+                : QStringLiteral("The Clipboard's text is not hex bytes: %1 at %2 is neither a hex digit nor a separator."))
+               .arg(character, where) +
+           QStringLiteral("\nNothing was pasted.");
+}
 
 } // namespace
 
@@ -249,29 +279,58 @@ bool CCalvoraView::ConfirmLengthChange(int stringId)
     return ::ConfirmLengthChange(this, stringId == IDS_WARN_INSERT ? LengthChange::Insert : LengthChange::Delete);
 }
 
-bool CCalvoraView::CopySelection()
+void CCalvoraView::ReadDocumentBytes(ByteRange range, std::span<std::uint8_t> out)
+{
+    MovableBlock::Lock lock(*m_pDocument->m_hData);
+    const auto from = lock.Bytes().subspan(static_cast<std::size_t>(range.start), out.size());
+    std::copy(from.begin(), from.end(), out.begin());
+}
+
+bool CCalvoraView::CopySelection(TextForm form, bool binary)
 {
     const auto range = SelectionInData();
     if (!range || !m_pDocument->m_hData)
         return false;
-    std::optional<MovableBlock> block;
-    {
-        MovableBlock::Lock lock(*m_pDocument->m_hData);
-        block = MakeBinaryData(lock.Bytes().subspan(static_cast<std::size_t>(range->start),
-                                                    static_cast<std::size_t>(range->end - range->start)));
-    }
-    if (!block)
+    // The one copy of the bytes: "Binary Data" and every text are made from it.
+    auto data = ClipboardBuffer(qsizetype{kBinaryDataHeader} + (range->end - range->start));
+    if (!data)
         return false;
-    MovableBlock::Lock lock(*block);
-    PutClipboardData(AfxGetApp()->m_cfBinaryData,
-                     QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()),
-                                static_cast<qsizetype>(lock.Bytes().size())));
+    const std::span block(reinterpret_cast<std::uint8_t*>(data->data()), static_cast<std::size_t>(data->size()));
+    WriteBinaryDataCount(block);
+    ReadDocumentBytes(*range, block.subspan(kBinaryDataHeader));
+    const auto bytes = block.subspan(kBinaryDataHeader);
+    const DumpPlace place{range->start, m_nBytesPerLine};
+    const bool text = bytes.size() <= kLargestText && TextFormSize(form, bytes, place) <= kLargestText;
+    if (!text)
+        AfxGetApp()->SetStatusText(binary ? QStringLiteral("Copied as \"Binary Data\" only: as text it would pass 256 MiB.")
+                                          : QStringLiteral("Not copied: as text it would pass 256 MiB."));
+    if (!text && !binary)
+        return false;
+    ClipboardOffer offer;
+    if (binary) {
+        offer.format = AfxGetApp()->m_cfBinaryData;
+        offer.data = *data;
+    }
+    if (text) {
+        offer.text = [data = *data, form, place] {
+            const std::string made = MakeTextForm(form, *BinaryDataBytes(AsBytes(data)), place);
+            return QByteArray(made.data(), static_cast<qsizetype>(made.size()));
+        };
+    }
+    PutClipboard(std::move(offer));
     return true;
 }
 
-void CCalvoraView::OnEditCopy() { CopySelection(); }
+void CCalvoraView::OnEditCopy() { CopySelection(ColumnTextForm(m_bAsciiColumn), true); }
 
 void CCalvoraView::OnUpdateEditCopy(CCmdUI* ui) { ui->Enable(m_lAnchor != -1 && m_lAnchor != m_lCaret); }
+
+void CCalvoraView::OnCopyAs(int id)
+{
+    constexpr TextForm kForms[] = {TextForm::HexText, TextForm::CArray, TextForm::Base64, TextForm::Escaped,
+                                   TextForm::HexDump};
+    CopySelection(kForms[id - ID_COPY_AS_HEX], false);
+}
 
 void CCalvoraView::OnEditCut()
 {
@@ -279,7 +338,7 @@ void CCalvoraView::OnEditCut()
         return;
     MoveCaretTo(m_lCaret);
     // Bytes the clipboard could not take stay where they are.
-    if (CopySelection() && ConfirmLengthChange(IDS_WARN_DELETE))
+    if (CopySelection(ColumnTextForm(m_bAsciiColumn), true) && ConfirmLengthChange(IDS_WARN_DELETE))
         OnDeleteKey();
 }
 
@@ -297,26 +356,36 @@ void CCalvoraView::OnEditPaste()
     if (!ConfirmLengthChange(IDS_WARN_INSERT))
         return;
     // Both formats on offer: our own keeps every byte, text stops at a zero.
-    QByteArray data;
-    std::vector<std::uint8_t> text;
-    std::span<const std::uint8_t> bytes;
     if (binary) {
-        const auto got = ClipboardData(format);
-        if (!got)
+        const auto data = ClipboardData(format);
+        if (!data)
             return;
-        data = *got;
-        const auto carried = BinaryDataBytes(
-            {reinterpret_cast<const std::uint8_t*>(data.constData()), static_cast<std::size_t>(data.size())});
-        if (!carried)
-            return;
-        bytes = *carried;
-    } else {
-        const auto got = ClipboardText();
-        if (!got)
-            return;
-        text = TextPasteBytes(got->toStdU32String());
-        bytes = text;
+        if (const auto carried = BinaryDataBytes(AsBytes(*data)))
+            PasteBytes(*carried);
+    } else if (const auto text = ClipboardText()) {
+        PasteBytes(TextPasteBytes(text->toStdU32String()));
     }
+}
+
+void CCalvoraView::OnPasteHex()
+{
+    const auto text = m_pDocument->m_bReadOnly ? std::nullopt : ClipboardText();
+    if (!text)
+        return;
+    const HexTextBytes parsed = ParseHexText(text->toStdString());
+    if (parsed.error) {
+        ShowMessageBox({this, HexTextRefusal(*parsed.error), QString::fromLatin1(CCalvoraApp::kTitle), MbButtons::Ok,
+                        MbIcon::Exclamation});
+        return;
+    }
+    if (ConfirmLengthChange(IDS_WARN_INSERT))
+        PasteBytes(parsed.bytes);
+}
+
+void CCalvoraView::OnUpdatePasteHex(CCmdUI* ui) { ui->Enable(!m_pDocument->m_bReadOnly && ClipboardHasText()); }
+
+void CCalvoraView::PasteBytes(std::span<const std::uint8_t> bytes)
+{
     MoveCaretTo(m_lCaret);
     // The pasted bytes take the selection's place, at the end of the data
     // too, or nothing changes at all.

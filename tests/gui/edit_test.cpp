@@ -811,6 +811,126 @@ TEST_F(Edit, SelectAllTakesTheLastByteThatADragToTheEndLeavesOut)
     EXPECT_FALSE(Enabled(ID_EDIT_SELECT_ALL)) << "nothing to select";
 }
 
+// Text beside "Binary Data": other programs get the column as it shows,
+// while a paste inside the editor still takes every byte.
+TEST_F(Edit, CopyOffersTheCaretColumnAsTextAndPasteStaysExact)
+{
+    CCalvoraView* view = Open(QByteArray("\x7F" "ELF\x00\x01", 6));
+    Settings(false, false);
+    const QMimeData* mime = nullptr;
+    for (const bool ascii : {false, true}) {
+        view->m_bAsciiColumn = ascii;
+        Select(view, 0, 6);
+        ASSERT_TRUE(Run(ID_EDIT_COPY));
+        mime = QApplication::clipboard()->mimeData();
+        EXPECT_EQ(mime->formats(), QStringList({"Binary Data", "text/plain"}));
+        EXPECT_EQ(mime->text(), ascii ? QString("\x7F" "ELF..") : QString("7F 45 4C 46 00 01"));
+    }
+    EXPECT_EQ(Clip(), QByteArray("\x06\0\0\0\x7F" "ELF\x00\x01", 10));
+    Select(view, -1, 6);
+    view->m_lCaret = 6;
+    ASSERT_TRUE(Run(ID_EDIT_PASTE));
+    EXPECT_EQ(Bytes(), QByteArray("\x7F" "ELF\x00\x01\x7F" "ELF\x00\x01", 12)) << "no text, no added zero";
+}
+
+TEST_F(Edit, CopyAsPutsOnlyThatTextOnTheClipboard)
+{
+    CCalvoraView* view = Open(QByteArray("\x00\xDE\xAD\xBE\xEF", 5));
+    const struct {
+        int id;
+        std::string text;
+    } cases[] = {
+        {ID_COPY_AS_HEX, "DE AD BE EF"},
+        {ID_COPY_AS_C, "const unsigned char data[4] = { 0xDE, 0xAD, 0xBE, 0xEF };"},
+        {ID_COPY_AS_BASE64, "3q2+7w=="},
+        {ID_COPY_AS_ESCAPED, "\\xDE\\xAD\\xBE\\xEF"},
+        {ID_COPY_AS_DUMP, "00000000     DE AD BE EF" + std::string(37, ' ') + "\u00DE\u00AD\u00BE\u00EF"},
+    };
+    for (const auto& c : cases) {
+        view->m_bAsciiColumn = c.id == ID_COPY_AS_HEX;  // whichever column
+        Select(view, 1, 5);
+        ASSERT_TRUE(Run(c.id)) << c.text;
+        const QMimeData* mime = QApplication::clipboard()->mimeData();
+        EXPECT_EQ(mime->formats(), QStringList("text/plain")) << c.text;
+        EXPECT_EQ(mime->text().toStdString(), c.text);
+    }
+    Select(view, -1, 2);
+    for (const auto& c : cases)
+        EXPECT_FALSE(Enabled(c.id)) << "nothing selected: " << c.text;
+}
+
+TEST_F(Edit, PasteHexTextPastesEachFormAsPasteDoesAndRefusesTheRest)
+{
+    CCalvoraView* view = Open("xy");
+    Settings(false, false);
+    const struct {
+        const char* text;
+        QByteArray pasted;  // empty: refused with `message`
+        const char* message;
+    } cases[] = {
+        {"DE AD, 0xBE \\xEF", "\xDE\xAD\xBE\xEF", ""},
+        {"00000000: 7f45 4c46 0201  .ELF..\n", "\x7F" "ELF\x02\x01", ""},
+        {"00000000  7f 45 4c 46  |.ELF|\n00000004\n", "\x7F" "ELF", ""},
+        {"DE AD BG", "", "The Clipboard's text is not hex bytes: \"G\" at line 1, column 8 is neither a hex digit nor a separator.\nNothing was pasted."},
+        {"DE\nADB", "", "The Clipboard's text is not hex bytes: the digit \"B\" at line 2, column 3 has no second digit.\nNothing was pasted."},
+        {"\x01", "", "The Clipboard's text is not hex bytes: U+0001 at line 1, column 1 is neither a hex digit nor a separator.\nNothing was pasted."},
+        {" , ", "", "The Clipboard's text holds no hex bytes.\nNothing was pasted."},
+    };
+    for (const auto& c : cases) {
+        QApplication::clipboard()->setText(QString::fromUtf8(c.text));
+        m_boxes.clear();
+        Select(view, 0, 1);
+        ASSERT_TRUE(Run(ID_PASTE_HEX)) << c.text;
+        if (c.pasted.isEmpty()) {
+            EXPECT_EQ(Bytes(), QByteArray("xy")) << c.text;
+            ASSERT_EQ(m_boxes.size(), 1u) << c.text;
+            EXPECT_EQ(m_boxes[0].text, QString::fromUtf8(c.message));
+            EXPECT_EQ(view->m_nUndo, 0) << c.text;
+            continue;
+        }
+        EXPECT_TRUE(m_boxes.empty()) << c.text;
+        EXPECT_EQ(Bytes(), c.pasted + "y") << c.text;
+        EXPECT_EQ(view->m_lAnchor, 0);
+        EXPECT_EQ(view->m_lCaret, c.pasted.size()) << "the pasted run is selected, as Paste leaves it";
+        ASSERT_TRUE(Run(ID_EDIT_UNDO));
+        ASSERT_TRUE(Run(ID_EDIT_UNDO));
+        EXPECT_EQ(Bytes(), QByteArray("xy")) << "undone as Paste over a selection: " << c.text;
+        EXPECT_FALSE(m_doc->IsModified());
+    }
+
+    // The insertion warning asks first, as for Paste; No changes nothing.
+    Settings(true, true);
+    QApplication::clipboard()->setText("41");
+    Select(view, -1, 1);
+    m_answers = {MbResult::No};
+    m_boxes.clear();
+    QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_EQ(m_boxes[0].caption, "Warning");
+    EXPECT_EQ(Bytes(), QByteArray("xy"));
+    m_doc->m_bReadOnly = true;
+    EXPECT_FALSE(Enabled(ID_PASTE_HEX)) << "a read-only document takes no paste";
+}
+
+TEST_F(Edit, HexTextCopiedFromTheEditorPastesBackAsItsBytes)
+{
+    QByteArray all(300, 0);
+    for (int i = 0; i < all.size(); ++i)
+        all[i] = static_cast<char>(i * 7);
+    CCalvoraView* view = Open(all);
+    Settings(false, false);
+    for (const int id : {ID_COPY_AS_HEX, ID_COPY_AS_DUMP}) {
+        Select(view, 5, 290);
+        ASSERT_TRUE(Run(id));
+        Select(view, -1, 300);
+        view->m_lCaret = 300;
+        ASSERT_TRUE(Run(ID_PASTE_HEX));
+        EXPECT_EQ(Bytes(), all + all.mid(5, 285)) << id;
+        ASSERT_TRUE(Run(ID_EDIT_UNDO));
+        EXPECT_EQ(Bytes(), all);
+    }
+}
+
 } // namespace
 
 namespace {

@@ -13,11 +13,11 @@ using Bytes = std::vector<std::uint8_t>;
 TEST(BinaryData, CountIsLittleEndianBeforeTheBytes)
 {
     const Bytes bytes{0xDE, 0xAD, 0x00, 0xBE};
-    auto block = MakeBinaryData(bytes);
-    ASSERT_TRUE(block);
-    MovableBlock::Lock lock(*block);
-    const Bytes raw(lock.Bytes().begin(), lock.Bytes().end());
+    Bytes raw{0xEE, 0xEE, 0xEE, 0xEE, 0xDE, 0xAD, 0x00, 0xBE};
+    ASSERT_TRUE(WriteBinaryDataCount(raw));
     EXPECT_EQ(raw, (Bytes{4, 0, 0, 0, 0xDE, 0xAD, 0x00, 0xBE}));
+    Bytes tooShort(3);
+    EXPECT_FALSE(WriteBinaryDataCount(tooShort));
     const auto back = BinaryDataBytes(raw);
     ASSERT_TRUE(back);
     EXPECT_EQ(Bytes(back->begin(), back->end()), bytes);
@@ -46,13 +46,6 @@ TEST(BinaryData, BlockFromElsewhereIsTakenOnlyWhenItsCountFits)
             EXPECT_EQ(Bytes(got->begin(), got->end()), *c.bytes) << c.name;
         }
     }
-}
-
-TEST(BinaryData, NoBlockWithoutMemory)
-{
-    MovableBlock::SetAllocationLimit(3);
-    EXPECT_FALSE(MakeBinaryData({}));
-    MovableBlock::SetAllocationLimit(std::nullopt);
 }
 
 TEST(TextPaste, CharactersUpToTheFirstZeroAndTheZero)
