@@ -50,6 +50,7 @@ const MessageEntry<CCalvoraApp> kMessageMap[] = {
     OnCommand(ID_APP_ABOUT, &CCalvoraApp::OnAppAbout),
     OnCommand(ID_APP_EXIT, &CCalvoraApp::OnAppExit),
     OnCommand(ID_OPTIONS, &CCalvoraApp::OnOptions),
+    OnCommand(ID_COPY_TEXT, &CCalvoraApp::OnCopyText, &CCalvoraApp::OnUpdateCopyText),
     OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + kRecentFileCount - 1, &CCalvoraApp::OnOpenRecentFile),
 };
 

@@ -84,6 +84,8 @@ public:
 
     void OnAppAbout();
     void OnOptions();
+    void OnCopyText() { m_bCopyText = !m_bCopyText; }
+    void OnUpdateCopyText(CCmdUI* ui) { ui->SetCheck(m_bCopyText != 0); }
     void OnFileNew();
     void OnFileOpen();
     void OnFilePrintSetup();

@@ -34,6 +34,7 @@ constexpr CommandInfo kCommands[] = {
     {ID_COPY_AS_BASE64, "ID_COPY_AS_BASE64", "&Base64", "Copy the selection in Base64, lines of 76", nullptr, nullptr},
     {ID_COPY_AS_ESCAPED, "ID_COPY_AS_ESCAPED", "&Escaped string", "Copy the selection as \\x escapes", nullptr, nullptr},
     {ID_COPY_AS_DUMP, "ID_COPY_AS_DUMP", "Hex &dump", "Copy the selected lines as the dump shows them", nullptr, nullptr},
+    {ID_COPY_TEXT, "ID_COPY_TEXT", "&Text on every Copy", "Have Copy and Cut also offer the bytes as text to other programs", nullptr, nullptr},
     {ID_PASTE_HEX, "ID_PASTE_HEX", "Paste &hex text\tCtrl+Shift+V", "Insert the bytes the Clipboard's hex text gives", nullptr, nullptr},
     {ID_FILE_NEW, "ID_FILE_NEW", "&New\tCtrl+N", "Create a new document", "new", "document-new"},
     {ID_FILE_OPEN, "ID_FILE_OPEN", "&Open...\tCtrl+O", "Open an existing document", "open", "document-open"},
@@ -111,7 +112,8 @@ constexpr int kDocEdit[] = {ID_EDIT_UNDO, ID_REDO, ID_SEPARATOR, ID_EDIT_CUT, ID
                             ID_SEPARATOR, ID_EDIT_SELECT_ALL};
 constexpr int kDocView[] = {ID_JUMP, ID_LINE_MENU, ID_SEPARATOR, ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR, ID_VIEW_VALUES};
 constexpr int kLineMenu[] = {ID_LINE_FIT, ID_LINE_MULTIPLE_8, ID_LINE_MULTIPLE_16, ID_LINE_16};
-constexpr int kCopyAsMenu[] = {ID_COPY_AS_HEX, ID_COPY_AS_C, ID_COPY_AS_BASE64, ID_COPY_AS_ESCAPED, ID_COPY_AS_DUMP};
+constexpr int kCopyAsMenu[] = {ID_COPY_AS_HEX, ID_COPY_AS_C, ID_COPY_AS_BASE64, ID_COPY_AS_ESCAPED, ID_COPY_AS_DUMP,
+                               ID_SEPARATOR, ID_COPY_TEXT};
 constexpr int kDocOptions[] = {ID_OPTIONS, ID_FONT};
 constexpr int kDocWindow[] = {ID_WINDOW_NEW, ID_WINDOW_CASCADE, ID_WINDOW_TILE_VERT, ID_WINDOW_TILE_HORZ,
                               ID_WINDOW_ARRANGE};

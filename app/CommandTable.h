@@ -35,6 +35,7 @@ constexpr int ID_COPY_AS_BASE64 = 32853;
 constexpr int ID_COPY_AS_ESCAPED = 32854;
 constexpr int ID_COPY_AS_DUMP = 32855;
 constexpr int ID_PASTE_HEX = 32856;
+constexpr int ID_COPY_TEXT = 32857;
 constexpr int ID_FILE_NEW = 57600;
 constexpr int ID_FILE_OPEN = 57601;
 constexpr int ID_FILE_CLOSE = 57602;

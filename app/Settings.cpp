@@ -48,6 +48,7 @@ const Setting kSettings[] = {
     {"Window", "Right", &WindowRect::right, 0, kCoordinate},
     {"Window", "Max", &CalvoraSettings::m_bMaximized, 0, kFlag},
     {"Layout", "Bytes per line", &CalvoraSettings::m_nLineRule, 0, kLineRule, true},
+    {"Clipboard", "Text on copy", &CalvoraSettings::m_bCopyText, 0, kFlag, true},
     {"Values", "Shown", &ValuesSettings::m_bShown, 0, kFlag, true},
     {"Values", "Area", &ValuesSettings::m_nArea, 2, kDockArea, true},
     {"Values", "Floating", &ValuesSettings::m_bFloating, 0, kFlag, true},

@@ -47,6 +47,8 @@ struct CalvoraSettings {
     int m_bMaximized = 0;
     // How new views fit bytes to their width (a LineRule of the view); "Layout" section.
     int m_nLineRule = 0;
+    // Whether Copy and Cut also offer text to other programs; "Clipboard" section.
+    int m_bCopyText = 0;
     ValuesSettings m_values;
 
     // Every key missing from the profile, and every number that is junk or

@@ -300,8 +300,10 @@ bool CCalvoraView::CopySelection(TextForm form, bool binary)
     ReadDocumentBytes(*range, block.subspan(kBinaryDataHeader));
     const auto bytes = block.subspan(kBinaryDataHeader);
     const DumpPlace place{range->start, m_nBytesPerLine};
-    const bool text = bytes.size() <= kLargestText && TextFormSize(form, bytes, place) <= kLargestText;
-    if (!text)
+    // Copy and Cut offer only "Binary Data" unless the user asked for text too.
+    const bool wanted = !binary || AfxGetApp()->m_bCopyText;
+    const bool text = wanted && bytes.size() <= kLargestText && TextFormSize(form, bytes, place) <= kLargestText;
+    if (wanted && !text)
         AfxGetApp()->SetStatusText(binary ? QStringLiteral("Copied as \"Binary Data\" only: as text it would pass 256 MiB.")
                                           : QStringLiteral("Not copied: as text it would pass 256 MiB."));
     if (!text && !binary)

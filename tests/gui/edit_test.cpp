@@ -811,13 +811,18 @@ TEST_F(Edit, SelectAllTakesTheLastByteThatADragToTheEndLeavesOut)
     EXPECT_FALSE(Enabled(ID_EDIT_SELECT_ALL)) << "nothing to select";
 }
 
-// Text beside "Binary Data": other programs get the column as it shows,
-// while a paste inside the editor still takes every byte.
+// Text beside "Binary Data", once asked for: other programs get the column
+// as it shows, while a paste inside the editor still takes every byte.
 TEST_F(Edit, CopyOffersTheCaretColumnAsTextAndPasteStaysExact)
 {
     CCalvoraView* view = Open(QByteArray("\x7F" "ELF\x00\x01", 6));
     Settings(false, false);
-    const QMimeData* mime = nullptr;
+    Select(view, 0, 6);
+    ASSERT_TRUE(Run(ID_EDIT_COPY));
+    const QMimeData* mime = QApplication::clipboard()->mimeData();
+    EXPECT_EQ(mime->formats(), QStringList({"Binary Data"})) << "no text until the user turns it on";
+    ASSERT_TRUE(Run(ID_COPY_TEXT));
+    EXPECT_EQ(m_app->m_bCopyText, 1);
     for (const bool ascii : {false, true}) {
         view->m_bAsciiColumn = ascii;
         Select(view, 0, 6);
