@@ -34,6 +34,7 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cassert>
@@ -83,6 +84,13 @@ std::vector<ScreenRect> ScreenAreas()
     return areas;
 }
 
+void ReportUnrepresentable(const QString& path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    ShowMessageBox({nullptr, QStringLiteral("Cannot open %1.\nThe file name %1 cannot be represented.").arg(shown),
+                    QString::fromLatin1(CCalvoraApp::kTitle), MbButtons::Ok, MbIcon::Exclamation});
+}
+
 CommandLinePlan PlanOf(const QStringList& arguments)
 {
     // The shell has already split the line into arguments, quotes honoured,
@@ -97,6 +105,11 @@ CommandLinePlan PlanOf(const QStringList& arguments)
 } // namespace
 
 CCalvoraApp* AfxGetApp() { return g_app; }
+
+bool CCalvoraApp::NameCannotBeRepresented(const QString& path)
+{
+    return path.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(path);
+}
 
 QString CCalvoraApp::XdgHome(const char* variable, const QString& fallback)
 {
@@ -216,8 +229,16 @@ void CCalvoraApp::ShowMainWindow()
 void CCalvoraApp::ProcessCommandLine(const CommandLinePlan& plan)
 {
     for (const CommandLinePlan::Item& item : plan.items) {
+        QStringDecoder decoder(QStringDecoder::System);
+        const QString path = decoder(QByteArrayView(item.path.data(), static_cast<qsizetype>(item.path.size())));
+        // A name whose bytes are not text cannot be given to the file system
+        // again; a stand-in character would name another file, or none.
+        if (decoder.hasError()) {
+            ReportUnrepresentable(path);
+            continue;
+        }
         // A file that did not open is not printed, nor is another in its place.
-        if (OpenDocumentFile(QString::fromStdString(item.path)) && item.print)
+        if (OpenDocumentFile(path) && item.print)
             m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
     }
     m_bPrintMode = plan.printMode;
@@ -318,12 +339,13 @@ void CCalvoraApp::AddToRecentFileList(const QString& path)
 CCalvoraDoc* CCalvoraApp::OpenDocumentFile(const QString& path)
 {
     m_bOpenCancelled = false;
-    // A name that is not valid in the system's encoding arrives with a stand-in
-    // character and would lead to another file, or none.
-    if (path.contains(QChar::ReplacementCharacter)) {
-        const QString shown = QDir::toNativeSeparators(path);
-        ShowMessageBox({nullptr, QStringLiteral("Cannot open %1.\nThe file name %1 cannot be represented.").arg(shown),
+    if (path.isEmpty()) {
+        ShowMessageBox({nullptr, QStringLiteral("Cannot open a file without a name.\nThe file name is empty."),
                         QString::fromLatin1(kTitle), MbButtons::Ok, MbIcon::Exclamation});
+        return nullptr;
+    }
+    if (NameCannotBeRepresented(path)) {
+        ReportUnrepresentable(path);
         return nullptr;
     }
     const QString canonical = CanonicalPath(path);

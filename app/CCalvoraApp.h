@@ -71,6 +71,11 @@ public:
     bool OnDDECommand(const QString& command);
     void SetStatusText(const QString& text);
 
+    // Whether a name is what a dialog or a drop makes of one that is not valid
+    // in the system's encoding: a stand-in character, and no file of that name.
+    // The name it stands for cannot be reached; one that holds the character
+    // itself can.
+    static bool NameCannotBeRepresented(const QString& path);
     // The profile file (executable base name + ".INI" in the configuration folder).
     static QString ProfilePath();
     // The local socket service name: the executable's base name in capitals.

@@ -4,10 +4,10 @@
 #include "view/CCalvoraView.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -51,11 +51,12 @@ int main(int argc, char** argv)
 {
     // Answered before anything else: no display is needed, and no setting or
     // desktop entry is written.
-    std::vector<std::string> tokens;
-    for (int i = 1; i < argc; ++i)
-        tokens.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
-    const CommandLinePlan plan = PlanCommandLine(
-        tokens, [](const std::string& token) { return QFileInfo::exists(QString::fromStdString(token)); });
+    // The bytes as given: a name that is not valid text still names its file.
+    const std::vector<std::string> tokens(argv + std::min(argc, 1), argv + argc);
+    const CommandLinePlan plan = PlanCommandLine(tokens, [](const std::string& token) {
+        std::error_code error;
+        return std::filesystem::exists(token, error);
+    });
     const std::string program = argc > 0 && argv[0][0] ? std::filesystem::path(argv[0]).filename().string()
                                                        : std::string("calvora");
     switch (plan.action) {
