@@ -235,11 +235,15 @@ void CCalvoraApp::ProcessCommandLine(const CommandLinePlan& plan)
         // again; a stand-in character would name another file, or none.
         if (decoder.hasError()) {
             ReportUnrepresentable(path);
+            m_bPrintFailed |= item.print;
             continue;
         }
         // A file that did not open is not printed, nor is another in its place.
-        if (OpenDocumentFile(path) && item.print)
-            m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
+        const bool opened = OpenDocumentFile(path);
+        if (item.print) {
+            CCalvoraView* view = opened ? m_pMainWnd->ActiveView() : nullptr;
+            m_bPrintFailed |= !view || !view->PrintDocument();
+        }
     }
     m_bPrintMode = plan.printMode;
 }
@@ -299,7 +303,7 @@ int CCalvoraApp::ExitInstance()
     WriteSettings(profile);
     profile.Save(ProfilePath().toStdString());
     m_hDefaultFont.reset();
-    return 0;
+    return m_bPrintFailed ? 1 : 0;
 }
 
 void CCalvoraApp::LoadRecentFiles(const IniFile& profile)

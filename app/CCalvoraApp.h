@@ -34,6 +34,8 @@ public:
     bool InitInstance(const QStringList& arguments);
     // The command line already planned; only its files and print switch count.
     bool InitInstance(const struct CommandLinePlan& plan);
+    // Writes the settings. The exit status: 1 when a file the command line
+    // asked to print was not printed, else 0.
     int ExitInstance();
 
     bool OnCmdMsg(int id, CCmdUI* ui) override;
@@ -112,6 +114,7 @@ private:
     std::unique_ptr<QPrinter> m_printer;
     QStringList m_recentFiles;
     bool m_bPrintMode = false;
+    bool m_bPrintFailed = false;
     CCalvoraDoc* m_pClosingDoc = nullptr;
     QStringList m_loading;        // canonical paths whose load runs now
     bool m_bOpenCancelled = false;  // the last open was cancelled by the user

@@ -12,11 +12,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMdiArea>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -156,6 +159,44 @@ TEST_F(Startup, PrintSwitchClosesTheProgramAfterTheCommandLine)
     EXPECT_FALSE(m_app->ShouldRun());
     EXPECT_FALSE(m_app->m_pMainWnd->isVisible());
     EXPECT_TRUE(m_app->Documents().empty());
+}
+
+TEST_F(Startup, ThePrintSwitchEndsWithAFailureWhenAFileWasNotPrinted)
+{
+    const QString a = MakeFile("a.bin", "AAAA");
+    const QString pdf = Path("a.pdf");
+    enum class Dialog { None, Print, Cancel };
+    const struct {
+        const char* name;
+        QStringList arguments;
+        Dialog dialog;
+        int status;
+    } rows[] = {
+        {"printed", {"/p", a}, Dialog::Print, 0},
+        {"nothing asked to print", {a, "/p"}, Dialog::None, 0},
+        {"a file that does not exist", {"/p", Path("missing.bin"), a}, Dialog::None, 1},
+        {"an empty name", {"/p", ""}, Dialog::None, 1},
+        {"the print dialog cancelled", {"/p", a}, Dialog::Cancel, 1},
+        {"a missing file only opened", {Path("missing.bin"), "/p", a}, Dialog::Print, 0},
+    };
+    for (const auto& row : rows) {
+        if (row.dialog != Dialog::None)
+            m_nextDialog = [&row, pdf](QDialog& dialog) {
+                auto* print = qobject_cast<QPrintDialog*>(&dialog);
+                if (!print || row.dialog == Dialog::Cancel)
+                    return static_cast<int>(QDialog::Rejected);
+                print->printer()->setOutputFormat(QPrinter::PdfFormat);
+                print->printer()->setOutputFileName(pdf);
+                return static_cast<int>(QDialog::Accepted);
+            };
+        Start(row.arguments);
+        EXPECT_FALSE(m_nextDialog) << row.name << ": the print dialog was shown";
+        EXPECT_FALSE(m_app->ShouldRun()) << row.name;
+        EXPECT_EQ(m_app->ExitInstance(), row.status) << row.name;
+        m_app.reset();
+        Pump();
+    }
+    EXPECT_TRUE(QFileInfo::exists(pdf));
 }
 
 TEST_F(Startup, CapitalPrintSwitchIsAFileName)
