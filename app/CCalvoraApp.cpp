@@ -14,6 +14,7 @@
 #include "dialogs/COptionsDlg.h"
 #include "doc/CCalvoraDoc.h"
 #include "platform/DdeServer.h"
+#include "platform/EndSignals.h"
 #include "platform/FontDesc.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -21,6 +22,7 @@
 #include "platform/PrintJob.h"
 #include "view/CCalvoraView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -38,6 +40,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 
 namespace {
 
@@ -184,6 +187,8 @@ bool CCalvoraApp::InitInstance(const CommandLinePlan& plan)
     m_ddeServer = std::make_unique<DdeServer>();
     connect(m_ddeServer.get(), &DdeServer::execute, this, &CCalvoraApp::OnDDECommand);
     m_ddeServer->Listen(DdeService(), QStringLiteral("system"));
+    m_endSignals = std::make_unique<EndSignals>();
+    connect(m_endSignals.get(), &EndSignals::received, this, &CCalvoraApp::OnEndSignal);
 
     const ScreenRect defaultSize{0, 0, 1024, 720};
     // The least the window's own layout lets it shrink to.
@@ -467,6 +472,9 @@ void CCalvoraApp::CloseDocument(CCalvoraDoc* doc)
 
 bool CCalvoraApp::SaveAllModified()
 {
+    // Nobody is there to answer; the journals keep the changes.
+    if (m_bEnding)
+        return true;
     for (CCalvoraDoc* doc : std::vector<CCalvoraDoc*>(m_documents))
         if (!doc->SaveModified())
             return false;
@@ -521,6 +529,25 @@ void CCalvoraApp::OnOptions()
 }
 
 void CCalvoraApp::OnAppExit() { m_pMainWnd->close(); }
+
+void CCalvoraApp::OnEndSignal()
+{
+    if (m_bEnding)
+        return;
+    m_bEnding = true;
+    for (CCalvoraDoc* doc : m_documents)
+        doc->KeepJournal();
+    if (!ModalIsOpen() && !QApplication::activeModalWidget()) {
+        OnAppExit();
+        return;
+    }
+    // Returning into the code that waits for the open dialog would act on an
+    // answer nobody gave, so the rest of Exit is done here and the process ends.
+    m_pMainWnd->OnDestroy();
+    const int status = ExitInstance();
+    m_ddeServer.reset();
+    std::_Exit(status);
+}
 
 void CCalvoraApp::OnAppAbout()
 {

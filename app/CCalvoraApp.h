@@ -18,6 +18,7 @@ class CCalvoraDoc;
 class CHexFrame;
 class CMainFrame;
 class DdeServer;
+class EndSignals;
 class QPrinter;
 
 // The program's root: settings, the open documents, start-up and exit.
@@ -95,6 +96,9 @@ public:
     void OnFileOpen();
     void OnFilePrintSetup();
     void OnAppExit();
+    // SIGTERM, SIGHUP or SIGINT: Exit without a question; every modified
+    // document's journal stays for the next start.
+    void OnEndSignal();
     void OnOpenRecentFile(int id);
 
 private:
@@ -111,10 +115,12 @@ private:
 
     std::vector<CCalvoraDoc*> m_documents;
     std::unique_ptr<DdeServer> m_ddeServer;
+    std::unique_ptr<EndSignals> m_endSignals;
     std::unique_ptr<QPrinter> m_printer;
     QStringList m_recentFiles;
     bool m_bPrintMode = false;
     bool m_bPrintFailed = false;
+    bool m_bEnding = false;  // on a signal
     CCalvoraDoc* m_pClosingDoc = nullptr;
     QStringList m_loading;        // canonical paths whose load runs now
     bool m_bOpenCancelled = false;  // the last open was cancelled by the user

@@ -3,11 +3,13 @@
 
 #include "app/CHexFrame.h"
 #include "app/CMainFrame.h"
+#include "app/CommandTable.h"
 #include "app/DesktopEntry.h"
 #include "doc/CCalvoraDoc.h"
 #include "platform/DdeServer.h"
 #include "platform/FontDesc.h"
 #include "platform/IniFile.h"
+#include "platform/ModalDialog.h"
 #include "view/CCalvoraView.h"
 
 #include <QDir>
@@ -22,10 +24,15 @@
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <tuple>
 
+#include <csignal>
+#include <cstdlib>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -198,6 +205,76 @@ TEST_F(Startup, ThePrintSwitchEndsWithAFailureWhenAFileWasNotPrinted)
     }
     EXPECT_TRUE(QFileInfo::exists(pdf));
 }
+
+// SIGTERM sent to a program of its own: the test runs again in a child
+// process up to the statement, which ends that process. Both find the
+// settings, the socket and the journals in one folder that the parent names.
+class EndSignal : public AppTest {
+protected:
+    void EndOnSignal(bool underDialog);
+};
+
+void EndSignal::EndOnSignal(bool underDialog)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* const kShared = "CALVORA_TEST_SIGNAL_FOLDER";
+    if (qEnvironmentVariableIsEmpty(kShared))
+        qputenv(kShared, Path("signal").toLocal8Bit());
+    const QString shared = qEnvironmentVariable(kShared);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "XDG_DATA_HOME"}) {
+        QDir().mkpath(shared + '/' + name);
+        QFile::setPermissions(shared + '/' + name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(name, (shared + '/' + name).toLocal8Bit());
+    }
+    const QString file = shared + "/a.bin";
+    const QString socket = DdeServer::SocketPath(CCalvoraApp::DdeService(), QStringLiteral("system"), false);
+    EXPECT_EXIT(
+        {
+            QFile bytes(file);
+            if (!bytes.open(QIODevice::WriteOnly) || bytes.write("abcd") != 4)
+                std::_Exit(3);
+            bytes.close();
+            auto app = std::make_unique<CCalvoraApp>();
+            if (!app->InitInstance(QStringList{file}) || !QFileInfo::exists(socket))
+                std::_Exit(4);
+            app->m_pMainWnd->ActiveView()->OnChar('4');
+            app->m_pMainWnd->ActiveView()->OnChar('1');
+            if (underDialog) {
+                SetModalHandler([](QDialog&) {
+                    ::kill(::getpid(), SIGTERM);
+                    for (;;)
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                    return 0;
+                });
+                app->m_pMainWnd->ExecuteCommand(ID_APP_ABOUT);
+                std::_Exit(5);
+            }
+            QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+            QApplication::exec();
+            const int status = app->ExitInstance();
+            app.reset();
+            std::_Exit(status);
+        },
+        ::testing::ExitedWithCode(0), "");
+    qunsetenv(kShared);
+
+    const IniFile profile = SavedProfile();
+    EXPECT_TRUE(profile.Value("Window", "Left").has_value()) << "the settings were written";
+    EXPECT_FALSE(QFileInfo::exists(socket)) << "the socket is gone";
+    EXPECT_EQ(ReadFile(file), QByteArray("abcd")) << "nothing was saved";
+    m_answers = {MbResult::Yes};
+    Start();
+    ASSERT_EQ(m_boxes.size(), 1u) << "the next start offers the changes back";
+    EXPECT_TRUE(m_boxes[0].text.contains("Recover the unsaved changes") && m_boxes[0].text.contains("a.bin"))
+        << m_boxes[0].text.toStdString();
+    ASSERT_EQ(m_app->Documents().size(), 1u);
+    EXPECT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_SAVE));
+    EXPECT_EQ(ReadFile(file), QByteArray("Abcd")) << "the typed byte came back";
+}
+
+TEST_F(EndSignal, EndsAsExitDoesAndKeepsTheJournals) { EndOnSignal(false); }
+
+TEST_F(EndSignal, UnderADialogEndsAsExitDoesAndKeepsTheJournals) { EndOnSignal(true); }
 
 TEST_F(Startup, CapitalPrintSwitchIsAFileName)
 {
