@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CCalvoraApp.h"
 #include "app/CommandLine.h"
+#include "platform/DisplayCheck.h"
 #include "view/CCalvoraView.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -72,6 +74,12 @@ int main(int argc, char** argv)
         return Answer(stderr, program, UnknownOptionText(program, plan.unknownOption), 2);
     case CommandLinePlan::Action::Run:
         break;
+    }
+    // Qt would abort, which reads as a crash.
+    if (const std::string problem = DisplayProblem([](const char* name) { return std::getenv(name); });
+        !problem.empty()) {
+        std::fprintf(stderr, "%s: cannot open a window: %s\n", program.c_str(), problem.c_str());
+        return 1;
     }
 
     // Every argument is the command line's: Qt would take names such as
