@@ -14,6 +14,7 @@
 #include "dialogs/COptionsDlg.h"
 #include "doc/CCalvoraDoc.h"
 #include "platform/DdeServer.h"
+#include "platform/EndSignals.h"
 #include "platform/FontDesc.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -22,6 +23,7 @@
 #include "platform/XdgHome.h"
 #include "view/CCalvoraView.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -35,9 +37,11 @@
 #include <QPrinter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <cassert>
+#include <cstdlib>
 
 namespace {
 
@@ -85,6 +89,13 @@ std::vector<ScreenRect> ScreenAreas()
     return areas;
 }
 
+void ReportUnrepresentable(const QString& path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    ShowMessageBox({nullptr, QStringLiteral("Cannot open %1.\nThe file name %1 cannot be represented.").arg(shown),
+                    QString::fromLatin1(CCalvoraApp::kTitle), MbButtons::Ok, MbIcon::Exclamation});
+}
+
 CommandLinePlan PlanOf(const QStringList& arguments)
 {
     // The shell has already split the line into arguments, quotes honoured,
@@ -99,6 +110,11 @@ CommandLinePlan PlanOf(const QStringList& arguments)
 } // namespace
 
 CCalvoraApp* AfxGetApp() { return g_app; }
+
+bool CCalvoraApp::NameCannotBeRepresented(const QString& path)
+{
+    return path.contains(QChar::ReplacementCharacter) && !QFileInfo::exists(path);
+}
 
 QString CCalvoraApp::XdgHome(const char* variable, const QString& fallback) { return ::XdgHome(variable, fallback); }
 
@@ -168,6 +184,8 @@ bool CCalvoraApp::InitInstance(const CommandLinePlan& plan)
     m_ddeServer = std::make_unique<DdeServer>();
     connect(m_ddeServer.get(), &DdeServer::execute, this, &CCalvoraApp::OnDDECommand);
     m_ddeServer->Listen(DdeService(), QStringLiteral("system"));
+    m_endSignals = std::make_unique<EndSignals>();
+    connect(m_endSignals.get(), &EndSignals::received, this, &CCalvoraApp::OnEndSignal);
 
     const ScreenRect defaultSize{0, 0, 1024, 720};
     // The least the window's own layout lets it shrink to.
@@ -213,9 +231,21 @@ void CCalvoraApp::ShowMainWindow()
 void CCalvoraApp::ProcessCommandLine(const CommandLinePlan& plan)
 {
     for (const CommandLinePlan::Item& item : plan.items) {
+        QStringDecoder decoder(QStringDecoder::System);
+        const QString path = decoder(QByteArrayView(item.path.data(), static_cast<qsizetype>(item.path.size())));
+        // A name whose bytes are not text cannot be given to the file system
+        // again; a stand-in character would name another file, or none.
+        if (decoder.hasError()) {
+            ReportUnrepresentable(path);
+            m_bPrintFailed |= item.print;
+            continue;
+        }
         // A file that did not open is not printed, nor is another in its place.
-        if (OpenDocumentFile(QString::fromStdString(item.path)) && item.print)
-            m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
+        const bool opened = OpenDocumentFile(path);
+        if (item.print) {
+            CCalvoraView* view = opened ? m_pMainWnd->ActiveView() : nullptr;
+            m_bPrintFailed |= !view || !view->PrintDocument();
+        }
     }
     m_bPrintMode = plan.printMode;
 }
@@ -275,7 +305,7 @@ int CCalvoraApp::ExitInstance()
     WriteSettings(profile);
     profile.Save(ProfilePath().toStdString());
     m_hDefaultFont.reset();
-    return 0;
+    return m_bPrintFailed ? 1 : 0;
 }
 
 void CCalvoraApp::LoadRecentFiles(const IniFile& profile)
@@ -315,12 +345,13 @@ void CCalvoraApp::AddToRecentFileList(const QString& path)
 CCalvoraDoc* CCalvoraApp::OpenDocumentFile(const QString& path)
 {
     m_bOpenCancelled = false;
-    // A name that is not valid in the system's encoding arrives with a stand-in
-    // character and would lead to another file, or none.
-    if (path.contains(QChar::ReplacementCharacter)) {
-        const QString shown = QDir::toNativeSeparators(path);
-        ShowMessageBox({nullptr, QStringLiteral("Cannot open %1.\nThe file name %1 cannot be represented.").arg(shown),
+    if (path.isEmpty()) {
+        ShowMessageBox({nullptr, QStringLiteral("Cannot open a file without a name.\nThe file name is empty."),
                         QString::fromLatin1(kTitle), MbButtons::Ok, MbIcon::Exclamation});
+        return nullptr;
+    }
+    if (NameCannotBeRepresented(path)) {
+        ReportUnrepresentable(path);
         return nullptr;
     }
     const QString canonical = CanonicalPath(path);
@@ -438,6 +469,9 @@ void CCalvoraApp::CloseDocument(CCalvoraDoc* doc)
 
 bool CCalvoraApp::SaveAllModified()
 {
+    // Nobody is there to answer; the journals keep the changes.
+    if (m_bEnding)
+        return true;
     for (CCalvoraDoc* doc : std::vector<CCalvoraDoc*>(m_documents))
         if (!doc->SaveModified())
             return false;
@@ -494,6 +528,25 @@ void CCalvoraApp::OnOptions()
 }
 
 void CCalvoraApp::OnAppExit() { m_pMainWnd->close(); }
+
+void CCalvoraApp::OnEndSignal()
+{
+    if (m_bEnding)
+        return;
+    m_bEnding = true;
+    for (CCalvoraDoc* doc : m_documents)
+        doc->KeepJournal();
+    if (!ModalIsOpen() && !QApplication::activeModalWidget()) {
+        OnAppExit();
+        return;
+    }
+    // Returning into the code that waits for the open dialog would act on an
+    // answer nobody gave, so the rest of Exit is done here and the process ends.
+    m_pMainWnd->OnDestroy();
+    const int status = ExitInstance();
+    m_ddeServer.reset();
+    std::_Exit(status);
+}
 
 void CCalvoraApp::OnAppAbout()
 {

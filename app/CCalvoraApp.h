@@ -18,6 +18,7 @@ class CCalvoraDoc;
 class CHexFrame;
 class CMainFrame;
 class DdeServer;
+class EndSignals;
 class QPrinter;
 
 // The program's root: settings, the open documents, start-up and exit.
@@ -34,6 +35,8 @@ public:
     bool InitInstance(const QStringList& arguments);
     // The command line already planned; only its files and print switch count.
     bool InitInstance(const struct CommandLinePlan& plan);
+    // Writes the settings. The exit status: 1 when a file the command line
+    // asked to print was not printed, else 0.
     int ExitInstance();
 
     bool OnCmdMsg(int id, CCmdUI* ui) override;
@@ -71,6 +74,11 @@ public:
     bool OnDDECommand(const QString& command);
     void SetStatusText(const QString& text);
 
+    // Whether a name is what a dialog or a drop makes of one that is not valid
+    // in the system's encoding: a stand-in character, and no file of that name.
+    // The name it stands for cannot be reached; one that holds the character
+    // itself can.
+    static bool NameCannotBeRepresented(const QString& path);
     // The profile file (executable base name + ".INI" in the configuration folder).
     static QString ProfilePath();
     // The local socket service name: the executable's base name in capitals.
@@ -90,6 +98,9 @@ public:
     void OnFileOpen();
     void OnFilePrintSetup();
     void OnAppExit();
+    // SIGTERM, SIGHUP or SIGINT: Exit without a question; every modified
+    // document's journal stays for the next start.
+    void OnEndSignal();
     void OnOpenRecentFile(int id);
 
 private:
@@ -106,9 +117,12 @@ private:
 
     std::vector<CCalvoraDoc*> m_documents;
     std::unique_ptr<DdeServer> m_ddeServer;
+    std::unique_ptr<EndSignals> m_endSignals;
     std::unique_ptr<QPrinter> m_printer;
     QStringList m_recentFiles;
     bool m_bPrintMode = false;
+    bool m_bPrintFailed = false;
+    bool m_bEnding = false;  // on a signal
     CCalvoraDoc* m_pClosingDoc = nullptr;
     QStringList m_loading;        // canonical paths whose load runs now
     bool m_bOpenCancelled = false;  // the last open was cancelled by the user

@@ -70,6 +70,9 @@ public:
     void OnUpdateKeyIndicator(CCmdUI* ui);
     // Opens dropped files in the order given; restores a minimised window first.
     void OnDropFiles(const QStringList& paths);
+    // The window's place and the panel's settings, into the application's
+    // settings for the exit to write.
+    void OnDestroy();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -81,7 +84,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void OnDestroy();
     void FitPendingPlacement();
     // Windows side by side (each the full height) or one above the other.
     void Tile(bool sideBySide);

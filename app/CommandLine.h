@@ -21,9 +21,10 @@ struct CommandLinePlan {
     std::string unknownOption;
 };
 
-// Each token is one argument as the shell split it. "/p" (exactly,
+// Each token is one argument as the shell split it, its bytes as given. "/p" (exactly,
 // case-sensitive) marks the next file for printing and turns on print mode.
-// "--help" and "--version" ask for that text; "--" ends the options, so every
+// "--help" and "--version" ask for that text, and so do "-h" and "-V" unless
+// `fileExists` says a file has that name; "--" ends the options, so every
 // later token is a file name. Another token beginning with "--" is a file name
 // when `fileExists` says so, else an unknown option. The first of help,
 // version and an unknown option decides. Every other token is a file name.
@@ -37,5 +38,10 @@ std::string UsageText(const std::string& program, const std::string& profileName
 // The text of --version.
 std::string VersionText();
 
-// The line on standard error for an unknown option.
+// An argument's bytes made fit for one line of a terminal: well-formed UTF-8
+// stays, other bytes, controls and the backslash are escaped ("\xff", "\\"),
+// and what follows the first 64 bytes becomes "...".
+std::string ShownArgument(const std::string& argument);
+
+// The line on standard error for an unknown option, shown as ShownArgument does.
 std::string UnknownOptionText(const std::string& program, const std::string& option);

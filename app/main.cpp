@@ -1,15 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CCalvoraApp.h"
 #include "app/CommandLine.h"
+#include "platform/DisplayCheck.h"
 #include "view/CCalvoraView.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -51,11 +53,12 @@ int main(int argc, char** argv)
 {
     // Answered before anything else: no display is needed, and no setting or
     // desktop entry is written.
-    std::vector<std::string> tokens;
-    for (int i = 1; i < argc; ++i)
-        tokens.push_back(QString::fromLocal8Bit(argv[i]).toStdString());
-    const CommandLinePlan plan = PlanCommandLine(
-        tokens, [](const std::string& token) { return QFileInfo::exists(QString::fromStdString(token)); });
+    // The bytes as given: a name that is not valid text still names its file.
+    const std::vector<std::string> tokens(argv + std::min(argc, 1), argv + argc);
+    const CommandLinePlan plan = PlanCommandLine(tokens, [](const std::string& token) {
+        std::error_code error;
+        return std::filesystem::exists(token, error);
+    });
     const std::string program = argc > 0 && argv[0][0] ? std::filesystem::path(argv[0]).filename().string()
                                                        : std::string("calvora");
     switch (plan.action) {
@@ -71,6 +74,12 @@ int main(int argc, char** argv)
         return Answer(stderr, program, UnknownOptionText(program, plan.unknownOption), 2);
     case CommandLinePlan::Action::Run:
         break;
+    }
+    // Qt would abort, which reads as a crash.
+    if (const std::string problem = DisplayProblem([](const char* name) { return std::getenv(name); });
+        !problem.empty()) {
+        std::fprintf(stderr, "%s: cannot open a window: %s\n", program.c_str(), problem.c_str());
+        return 1;
     }
 
     // Every argument is the command line's: Qt would take names such as

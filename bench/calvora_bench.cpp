@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <malloc.h>
 #include <optional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -666,16 +667,16 @@ void BM_PaintFullBaseline(benchmark::State& state)
     PaintBaselineBench(state, screen);
 }
 
-// The process's resident memory now and at its peak, in MiB; writing 5 to
+// The process's resident memory now and at its peak, in KiB; writing 5 to
 // clear_refs starts a new peak.
-std::int64_t StatusMiB(const char* key)
+std::int64_t StatusKiB(const char* key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
         if (line.startsWith(key))
-            return line.mid(static_cast<qsizetype>(std::strlen(key))).trimmed().split(' ').at(0).toLongLong() / 1024;
+            return line.mid(static_cast<qsizetype>(std::strlen(key))).trimmed().split(' ').at(0).toLongLong();
     return -1;
 }
 
@@ -683,12 +684,15 @@ void BM_Load(benchmark::State& state)
 {
     const std::string& path = BenchFile(state.range(0));
     const std::int64_t size = state.range(0) * kMiB;
+    // Memory freed earlier but still resident would be taken again by the
+    // load without growing the process, and the peak would read low.
+    malloc_trim(0);
     {
         QFile reset(QStringLiteral("/proc/self/clear_refs"));
         if (reset.open(QIODevice::WriteOnly))
             reset.write("5");
     }
-    const std::int64_t before = StatusMiB("VmRSS:");
+    const std::int64_t before = StatusKiB("VmRSS:");
     for (auto _ : state) {
         CCalvoraDoc doc;
         QFile file;
@@ -699,8 +703,10 @@ void BM_Load(benchmark::State& state)
             state.SkipWithError("load failed");
         benchmark::DoNotOptimize(doc.m_lSize);
     }
-    // What a load held at its peak beyond the file's own bytes.
-    state.counters["peak_over_file_MiB"] = static_cast<double>(StatusMiB("VmHWM:") - before - state.range(0));
+    // The most the loads held at once beyond what the process held before
+    // them: the file's bytes and whatever the load needs on top. The high
+    // mark is never below a resident size read after it was reset.
+    state.counters["peak_MiB"] = static_cast<double>(StatusKiB("VmHWM:") - before) / 1024;
     state.SetBytesProcessed(state.iterations() * size);
 }
 
@@ -911,7 +917,7 @@ int ColdChild(const std::string& what, const char* path)
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     // The child's own peak: what wait4 reports counts the pages of the
     // parent that the fork shared.
-    std::printf("%.9f %lld\n", took.count(), static_cast<long long>(StatusMiB("VmHWM:")));
+    std::printf("%.9f %lld\n", took.count(), static_cast<long long>(StatusKiB("VmHWM:") / 1024));
     std::free(data);
     return 0;
 }

@@ -62,8 +62,8 @@ hex digits or characters, runs of bytes are inserted, deleted, cut, copied
 and pasted with undo and redo per window, and patterns given as text or hex
 are found and replaced. Several windows and split panes show one document;
 the dump prints with the file's path and page numbers.")
-# dpkg-shlibdeps names the libraries the program links: Qt, libxxhash0, and libssl3
-# and libdeflate0 for the values panel's digests.
+# dpkg-shlibdeps names the libraries the program links: Qt, libxxhash0, libxcb1
+# for the display check, and libssl3 and libdeflate0 for the values panel's digests.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Qt loads its window-system plugins at run time, where dpkg-shlibdeps cannot see them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")

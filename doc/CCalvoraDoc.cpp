@@ -187,7 +187,7 @@ bool CCalvoraDoc::ChangedOnDisk(const QString& path) const
 bool CCalvoraDoc::OnSaveDocument(const QString& path)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    if (path.contains(QChar::ReplacementCharacter)) {
+    if (CCalvoraApp::NameCannotBeRepresented(path)) {
         ReportFileError(QStringLiteral("Cannot save %1.\nThe file name %1 cannot be represented.").arg(shown));
         return false;
     }

@@ -118,6 +118,9 @@ public:
     // Test and benchmark seam: the bytes are those the journal started
     // from again, so it drops its records (and waits for the disk).
     void JournalRewind() { m_journal.Rewind(); }
+    // The program ends without asking about the changes: the journal stays
+    // on disk for the next start to offer them back.
+    void KeepJournal() { m_journal.Keep(); }
 
     void OnUpdateFileSave(CCmdUI* ui);
     void OnFileSave();

@@ -238,6 +238,14 @@ void RecoveryJournal::Discard()
     m_file.reset();
 }
 
+void RecoveryJournal::Keep()
+{
+    m_syncTimer.stop();
+    if (m_file)
+        m_file->SyncNow();
+    m_file.reset();
+}
+
 void RecoveryJournal::Rewind()
 {
     if (m_file && (!m_file->Truncate(static_cast<std::int64_t>(EncodeHead(m_head).size())) || !m_file->SyncNow()))

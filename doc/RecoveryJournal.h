@@ -91,6 +91,9 @@ public:
     void Adopt(LeftJournal&& left, std::size_t validEnd);
     // The bytes are saved or gone: deletes the journal.
     void Discard();
+    // The program ends with the changes unsaved: the journal is put on disk
+    // and closed, and stays for the next start, which finds it unlocked.
+    void Keep();
     // Drops every record: the bytes are those the journal started from.
     // Waits until that is on disk.
     void Rewind();

@@ -393,7 +393,8 @@ void CValuesPanel::WriteRow(ValueRow row)
     const auto n = static_cast<std::int32_t>(value.bytes.size());
     const std::int32_t caret = view->m_lCaret;
     if (caret < 0 || caret > doc->m_lSize - n) {
-        SetMessage(QStringLiteral("%1: the %2 bytes would run past the end of the file.").arg(name).arg(n));
+        SetMessage(n == 1 ? QStringLiteral("%1: the byte would run past the end of the file.").arg(name)
+                          : QStringLiteral("%1: the %2 bytes would run past the end of the file.").arg(name).arg(n));
         return;
     }
     // Typing's order: caret on the change, record, write, journal, repaint, notify.

@@ -156,6 +156,8 @@ public:
     // document stays in overwrite.
     void ToggleInsertMode();
     void OnFilePrint();
+    // OnFilePrint's job: true once it printed, false when it was cancelled or failed.
+    bool PrintDocument();
     void OnFilePrintPreview();
     bool OnPreparePrinting(CPrintInfo& info);
     void OnBeginPrinting(QPainter& painter, CPrintInfo& info);

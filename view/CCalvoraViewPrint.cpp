@@ -31,11 +31,15 @@ PrintHandlers HandlersFor(CCalvoraView& view)
 
 } // namespace
 
-void CCalvoraView::OnFilePrint()
+void CCalvoraView::OnFilePrint() { PrintDocument(); }
+
+bool CCalvoraView::PrintDocument()
 {
     QString reason;
-    if (RunPrintJob(AfxGetApp()->GetPrinter(), HandlersFor(*this), &reason) == PrintResult::Failed)
+    const PrintResult result = RunPrintJob(AfxGetApp()->GetPrinter(), HandlersFor(*this), &reason);
+    if (result == PrintResult::Failed)
         ShowMessageBox({nullptr, reason, QString::fromLatin1(CCalvoraApp::kTitle), MbButtons::Ok, MbIcon::Exclamation});
+    return result == PrintResult::Printed;
 }
 
 void CCalvoraView::OnFilePrintPreview()

@@ -2,6 +2,7 @@
 #include "SaveSafety.h"
 
 #include "app/CMainFrame.h"
+#include "app/CommandLine.h"
 #include "app/CommandTable.h"
 #include "doc/CCalvoraDoc.h"
 #include "platform/WholeFile.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -279,19 +281,35 @@ TEST_F(SaveSafety, NamesNearTheLimitSaveAndTooLongNamesSaySo)
         EXPECT_LE(line.size(), 120) << "the box stays within the screen";
 }
 
-TEST_F(SaveSafety, NameThatCannotBeRepresentedIsRefused)
+TEST_F(SaveSafety, OnlyANameWhoseBytesAreNotTextIsRefused)
 {
-    // What a name with a byte that is not UTF-8 arrives as.
-    const QString standIn = MakeFile(QStringLiteral("bad\uFFFD.bin"), "other file");
-    Start({standIn});
-    EXPECT_TRUE(m_app->Documents().empty());
+    // A file named with a byte that is not UTF-8, and what a dialog makes of its name.
+    const QByteArray raw = QFile::encodeName(Path("bad")) + "\xff.bin";
+    ::close(::open(raw.constData(), O_CREAT | O_WRONLY, 0600));
+    const QString standIn = QFile::decodeName(raw);
+    const QString real = MakeFile(QStringLiteral("real\uFFFD.bin"), "real");
+
+    m_app = std::make_unique<CCalvoraApp>();
+    CommandLinePlan plan;
+    plan.items = {{raw.toStdString()}, {real.toStdString()}};
+    ASSERT_TRUE(m_app->InitInstance(plan));
+    ASSERT_EQ(m_app->Documents().size(), 1u) << "a valid name that holds U+FFFD opens";
+    EXPECT_EQ(m_app->Documents()[0]->GetPathName(), real);
     ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_TRUE(m_boxes[0].text.contains("cannot be represented"));
+    EXPECT_TRUE(m_boxes[0].text.contains("cannot be represented")) << m_boxes[0].text.toStdString();
+
+    EXPECT_EQ(m_app->OpenDocumentFile(standIn), nullptr);
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_TRUE(m_boxes[1].text.contains("cannot be represented"));
 
     ASSERT_TRUE(OpenChangeAndSave("good.bin"));
     SaveAs(standIn);
-    EXPECT_EQ(ReadFile(standIn), QByteArray("other file"));
-    EXPECT_EQ(m_boxes.size(), 2u);
+    EXPECT_FALSE(QFileInfo::exists(standIn)) << "no file under the stand-in name";
+    EXPECT_EQ(m_boxes.size(), 3u);
+    ASSERT_TRUE(OpenChangeAndSave(QStringLiteral("real\uFFFD.bin"))) << LastBox();
+    EXPECT_EQ(ReadFile(real), QByteArray("\x11" "eal"));
+    // The temporary folder's own clean-up cannot name it.
+    ::unlink(raw.constData());
 }
 
 TEST_F(SaveSafety, LoadTakesExactlyTheBytesThereAre)

@@ -3,26 +3,36 @@
 
 #include "app/CHexFrame.h"
 #include "app/CMainFrame.h"
+#include "app/CommandTable.h"
 #include "app/DesktopEntry.h"
 #include "doc/CCalvoraDoc.h"
 #include "platform/DdeServer.h"
 #include "platform/FontDesc.h"
 #include "platform/IniFile.h"
+#include "platform/ModalDialog.h"
 #include "view/CCalvoraView.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QMdiArea>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTimer>
 
 #include <tuple>
 
+#include <csignal>
+#include <cstdlib>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -157,6 +167,114 @@ TEST_F(Startup, PrintSwitchClosesTheProgramAfterTheCommandLine)
     EXPECT_FALSE(m_app->m_pMainWnd->isVisible());
     EXPECT_TRUE(m_app->Documents().empty());
 }
+
+TEST_F(Startup, ThePrintSwitchEndsWithAFailureWhenAFileWasNotPrinted)
+{
+    const QString a = MakeFile("a.bin", "AAAA");
+    const QString pdf = Path("a.pdf");
+    enum class Dialog { None, Print, Cancel };
+    const struct {
+        const char* name;
+        QStringList arguments;
+        Dialog dialog;
+        int status;
+    } rows[] = {
+        {"printed", {"/p", a}, Dialog::Print, 0},
+        {"nothing asked to print", {a, "/p"}, Dialog::None, 0},
+        {"a file that does not exist", {"/p", Path("missing.bin"), a}, Dialog::None, 1},
+        {"an empty name", {"/p", ""}, Dialog::None, 1},
+        {"the print dialog cancelled", {"/p", a}, Dialog::Cancel, 1},
+        {"a missing file only opened", {Path("missing.bin"), "/p", a}, Dialog::Print, 0},
+    };
+    for (const auto& row : rows) {
+        if (row.dialog != Dialog::None)
+            m_nextDialog = [&row, pdf](QDialog& dialog) {
+                auto* print = qobject_cast<QPrintDialog*>(&dialog);
+                if (!print || row.dialog == Dialog::Cancel)
+                    return static_cast<int>(QDialog::Rejected);
+                print->printer()->setOutputFormat(QPrinter::PdfFormat);
+                print->printer()->setOutputFileName(pdf);
+                return static_cast<int>(QDialog::Accepted);
+            };
+        Start(row.arguments);
+        EXPECT_FALSE(m_nextDialog) << row.name << ": the print dialog was shown";
+        EXPECT_FALSE(m_app->ShouldRun()) << row.name;
+        EXPECT_EQ(m_app->ExitInstance(), row.status) << row.name;
+        m_app.reset();
+        Pump();
+    }
+    EXPECT_TRUE(QFileInfo::exists(pdf));
+}
+
+// SIGTERM sent to a program of its own: the test runs again in a child
+// process up to the statement, which ends that process. Both find the
+// settings, the socket and the journals in one folder that the parent names.
+class EndSignal : public AppTest {
+protected:
+    void EndOnSignal(bool underDialog);
+};
+
+void EndSignal::EndOnSignal(bool underDialog)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* const kShared = "CALVORA_TEST_SIGNAL_FOLDER";
+    if (qEnvironmentVariableIsEmpty(kShared))
+        qputenv(kShared, Path("signal").toLocal8Bit());
+    const QString shared = qEnvironmentVariable(kShared);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR", "XDG_DATA_HOME"}) {
+        QDir().mkpath(shared + '/' + name);
+        QFile::setPermissions(shared + '/' + name, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv(name, (shared + '/' + name).toLocal8Bit());
+    }
+    const QString file = shared + "/a.bin";
+    const QString socket = DdeServer::SocketPath(CCalvoraApp::DdeService(), QStringLiteral("system"), false);
+    EXPECT_EXIT(
+        {
+            QFile bytes(file);
+            if (!bytes.open(QIODevice::WriteOnly) || bytes.write("abcd") != 4)
+                std::_Exit(3);
+            bytes.close();
+            auto app = std::make_unique<CCalvoraApp>();
+            if (!app->InitInstance(QStringList{file}) || !QFileInfo::exists(socket))
+                std::_Exit(4);
+            app->m_pMainWnd->ActiveView()->OnChar('4');
+            app->m_pMainWnd->ActiveView()->OnChar('1');
+            if (underDialog) {
+                SetModalHandler([](QDialog&) {
+                    ::kill(::getpid(), SIGTERM);
+                    for (;;)
+                        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                    return 0;
+                });
+                app->m_pMainWnd->ExecuteCommand(ID_APP_ABOUT);
+                std::_Exit(5);
+            }
+            QTimer::singleShot(0, [] { ::kill(::getpid(), SIGTERM); });
+            QApplication::exec();
+            const int status = app->ExitInstance();
+            app.reset();
+            std::_Exit(status);
+        },
+        ::testing::ExitedWithCode(0), "");
+    qunsetenv(kShared);
+
+    const IniFile profile = SavedProfile();
+    EXPECT_TRUE(profile.Value("Window", "Left").has_value()) << "the settings were written";
+    EXPECT_FALSE(QFileInfo::exists(socket)) << "the socket is gone";
+    EXPECT_EQ(ReadFile(file), QByteArray("abcd")) << "nothing was saved";
+    m_answers = {MbResult::Yes};
+    Start();
+    ASSERT_EQ(m_boxes.size(), 1u) << "the next start offers the changes back";
+    EXPECT_TRUE(m_boxes[0].text.contains("Recover the unsaved changes") && m_boxes[0].text.contains("a.bin"))
+        << m_boxes[0].text.toStdString();
+    ASSERT_EQ(m_app->Documents().size(), 1u);
+    EXPECT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_SAVE));
+    EXPECT_EQ(ReadFile(file), QByteArray("Abcd")) << "the typed byte came back";
+}
+
+TEST_F(EndSignal, EndsAsExitDoesAndKeepsTheJournals) { EndOnSignal(false); }
+
+TEST_F(EndSignal, UnderADialogEndsAsExitDoesAndKeepsTheJournals) { EndOnSignal(true); }
 
 TEST_F(Startup, CapitalPrintSwitchIsAFileName)
 {

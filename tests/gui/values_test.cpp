@@ -208,6 +208,7 @@ TEST_F(Values, RefusedValueWritesNothingAndSaysWhy)
         {ValueRow::Float32, 0, "one", "Float32: Not a number."},
         {ValueRow::Int32, 2, "7", "Int32: the 4 bytes would run past the end of the file."},
         {ValueRow::Utf8, 4, "\u20ac", "UTF-8: the 3 bytes would run past the end of the file."},
+        {ValueRow::UInt8, 5, "7", "UInt8: the byte would run past the end of the file."},  // the caret after Select All
     };
     for (const Case& c : cases) {
         view->MoveCaretTo(c.caret);

@@ -37,9 +37,11 @@ std::string ReadAll(int fd)
     }
 }
 
-// Runs the program with only HOME set (no display, no XDG folders), standard
-// output going to `outPath` when one is given.
-Outcome RunProgram(const std::vector<std::string>& args, const fs::path& home, const char* outPath = nullptr)
+// Runs the program with only HOME set (no display, no XDG folders) and the
+// `environment` entries ("NAME=value"), standard output going to `outPath`
+// when one is given.
+Outcome RunProgram(const std::vector<std::string>& args, const fs::path& home, const char* outPath = nullptr,
+                   const std::vector<std::string>& environment = {})
 {
     int out[2], err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0)
@@ -54,8 +56,11 @@ Outcome RunProgram(const std::vector<std::string>& args, const fs::path& home, c
             argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
         const std::string homeVar = "HOME=" + home.string();
-        char* envp[] = {const_cast<char*>(homeVar.c_str()), const_cast<char*>("PATH=/usr/bin:/bin"), nullptr};
-        ::execve(CALVORA_PROGRAM, argv.data(), envp);
+        std::vector<char*> envp{const_cast<char*>(homeVar.c_str()), const_cast<char*>("PATH=/usr/bin:/bin")};
+        for (const std::string& entry : environment)
+            envp.push_back(const_cast<char*>(entry.c_str()));
+        envp.push_back(nullptr);
+        ::execve(CALVORA_PROGRAM, argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(out[1]);
@@ -86,6 +91,9 @@ TEST(CommandLineProgram, AnswersOptionsWithoutADisplayOrAnyFile)
         {{"--help"}, 0, "Usage: calvora [--] [FILE | /p FILE]...\n", ""},
         {{"a.bin", "/p", "--help"}, 0, "Usage: calvora", ""},
         {{"--version"}, 0, "Calvora 1.1\n", ""},
+        {{"-h"}, 0, "Usage: calvora", ""},
+        {{"-V"}, 0, "Calvora 1.1\nCopyright (C) ", ""},
+        {{"--b\xff\x1b[2J"}, 2, "", "calvora: unknown option '--b\\xff\\x1b[2J'; 'calvora --help' lists the options\n"},
         {{"--bogus"}, 2, "", unknown},
         {{"--bogus", "--help"}, 2, "", unknown},
     };
@@ -103,6 +111,32 @@ TEST(CommandLineProgram, AnswersOptionsWithoutADisplayOrAnyFile)
     const Outcome help = RunProgram({"--help"}, home);
     for (const char* where : {"~/.config/calvora.INI", "~/.local/state/calvora/recovery/", "/p FILE", "--version"})
         EXPECT_NE(help.out.find(where), std::string::npos) << "the usage names " << where;
+    fs::remove_all(home);
+}
+
+TEST(CommandLineProgram, WithoutADisplayAFileEndsWithOneLineAndStatus1)
+{
+    const fs::path home = fs::temp_directory_path() / ("calvora-cli-display-" + std::to_string(::getpid()));
+    fs::create_directories(home);
+    const std::string file = (home / ".." / "calvora-cli-display.bin").string();
+    const struct {
+        std::vector<std::string> environment;
+        std::vector<std::string> args;
+        std::string err;
+    } rows[] = {
+        {{}, {file}, "calvora: cannot open a window: DISPLAY is not set\n"},
+        {{"QT_QPA_PLATFORM=xcb"}, {"/p", file}, "calvora: cannot open a window: DISPLAY is not set\n"},
+        {{"DISPLAY=:1999"}, {}, "calvora: cannot open a window: cannot connect to the X display :1999\n"},
+        {{"QT_QPA_PLATFORM=wayland;xcb", "XDG_RUNTIME_DIR=/nonexistent"}, {file},
+         "calvora: cannot open a window: cannot connect to the Wayland display wayland-0; DISPLAY is not set\n"},
+    };
+    for (const auto& row : rows) {
+        const Outcome outcome = RunProgram(row.args, home, nullptr, row.environment);
+        EXPECT_EQ(outcome.status, 1) << row.err;
+        EXPECT_EQ(outcome.err, row.err);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_TRUE(fs::is_empty(home)) << row.err << ": nothing written in the home folder";
+    }
     fs::remove_all(home);
 }
 

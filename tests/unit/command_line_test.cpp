@@ -14,7 +14,7 @@ using Action = CommandLinePlan::Action;
 TEST(CommandLinePlan, PrintSwitchOptionsAndFileNames)
 {
     // Files that exist, so that names like options can be told apart.
-    const std::set<std::string> existing = {"--help", "--old.bin"};
+    const std::set<std::string> existing = {"--help", "--old.bin", "-V"};
     const auto exists = [&](const std::string& name) { return existing.count(name) > 0; };
     struct Item {
         std::string path;
@@ -40,6 +40,9 @@ TEST(CommandLinePlan, PrintSwitchOptionsAndFileNames)
         {"one dash is a file", {"-x", "-"}, {{"-x", false}, {"-", false}}},
         {"help anywhere, even with a file of its name", {"A", "/p", "--help", "B"}, {}, false, Action::Help},
         {"version", {"--version"}, {}, false, Action::Version},
+        {"short help", {"A", "-h"}, {}, false, Action::Help},
+        {"short version", {"-V", "A"}, {{"-V", false}, {"A", false}}},  // a file of that name exists
+        {"short forms are case-sensitive", {"-H", "-v"}, {{"-H", false}, {"-v", false}}},
         {"the first option decides", {"--version", "--help", "--bogus"}, {}, false, Action::Version},
         {"unknown option", {"A", "--bogus", "--help"}, {}, false, Action::UnknownOption, "--bogus"},
         {"a near miss is unknown", {"--Help"}, {}, false, Action::UnknownOption, "--Help"},
@@ -68,8 +71,35 @@ TEST(CommandLineTexts, UsageNamesTheSettingsFileOfTheExecutable)
     EXPECT_EQ(usage.rfind("Usage: hexed [--] [FILE | /p FILE]...\n", 0), 0u) << usage;
     EXPECT_NE(usage.find("~/.config/hexed.INI"), std::string::npos) << usage;
     EXPECT_NE(usage.find("~/.local/state/calvora/recovery/"), std::string::npos) << usage;
-    EXPECT_EQ(VersionText(), "Calvora 1.1\n");
+    EXPECT_NE(usage.find("-h, --help"), std::string::npos) << usage;
+    EXPECT_EQ(VersionText().rfind("Calvora 1.1\nCopyright (C) ", 0), 0u) << VersionText();
+    EXPECT_NE(VersionText().find("License GPL-3.0-or-later"), std::string::npos);
+    EXPECT_NE(VersionText().find("There is NO WARRANTY, to the extent permitted by law.\n"), std::string::npos);
     EXPECT_EQ(UnknownOptionText("hexed", "--x"), "hexed: unknown option '--x'; 'hexed --help' lists the options\n");
+}
+
+TEST(CommandLineTexts, AnArgumentIsShownAsItsBytesOnOneLine)
+{
+    const std::string sixtyFour(64, 'a');
+    const struct {
+        std::string argument;
+        std::string shown;
+    } rows[] = {
+        {"--plain", "--plain"},
+        {"--gr\xc3\xb6\xc3\x9f\xe2\x82\xac", "--gr\xc3\xb6\xc3\x9f\xe2\x82\xac"},  // well-formed UTF-8 stays
+        {"--\xef\xbf\xbd", "--\xef\xbf\xbd"},                                // so does U+FFFD itself
+        {"--\xff\xc3", "--\\xff\\xc3"},                                    // a stray and a cut-off byte
+        {"--\xc0\xaf\xed\xa0\x80", "--\\xc0\\xaf\\xed\\xa0\\x80"},        // overlong, surrogate
+        {"--a\nb\tc\x1b[2J\x7f", "--a\\x0ab\\x09c\\x1b[2J\\x7f"},            // controls
+        {"--\xc2\x85", "--\\xc2\\x85"},                                    // a C1 control
+        {"--a\\xff", "--a\\\\xff"},                                       // a backslash cannot pass for an escape
+        {sixtyFour, sixtyFour},
+        {sixtyFour + "b", sixtyFour + "..."},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ShownArgument(row.argument), row.shown) << row.argument;
+    const std::string line = UnknownOptionText("calvora", "--" + std::string(100000, 'x'));
+    EXPECT_LT(line.size(), 200u);
 }
 
 } // namespace
