@@ -75,20 +75,6 @@ QString CanonicalPath(const QString& path)
     return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
 }
 
-// The usable area of each screen, the primary one first.
-std::vector<ScreenRect> ScreenAreas()
-{
-    QList<QScreen*> screens = QGuiApplication::screens();
-    screens.removeOne(QGuiApplication::primaryScreen());
-    screens.prepend(QGuiApplication::primaryScreen());
-    std::vector<ScreenRect> areas;
-    for (const QScreen* screen : screens) {
-        const QRect r = screen->availableGeometry();
-        areas.push_back(DeviceSafeArea({r.x(), r.y(), r.width(), r.height()}, screen->devicePixelRatio()));
-    }
-    return areas;
-}
-
 void ReportUnrepresentable(const QString& path)
 {
     const QString shown = QDir::toNativeSeparators(path);
@@ -110,6 +96,19 @@ CommandLinePlan PlanOf(const QStringList& arguments)
 } // namespace
 
 CCalvoraApp* AfxGetApp() { return g_app; }
+
+std::vector<ScreenRect> ScreenAreas()
+{
+    QList<QScreen*> screens = QGuiApplication::screens();
+    screens.removeOne(QGuiApplication::primaryScreen());
+    screens.prepend(QGuiApplication::primaryScreen());
+    std::vector<ScreenRect> areas;
+    for (const QScreen* screen : screens) {
+        const QRect r = screen->availableGeometry();
+        areas.push_back(DeviceSafeArea({r.x(), r.y(), r.width(), r.height()}, screen->devicePixelRatio()));
+    }
+    return areas;
+}
 
 bool CCalvoraApp::NameCannotBeRepresented(const QString& path)
 {

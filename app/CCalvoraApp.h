@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/Placement.h"
 #include "app/Settings.h"
 #include "platform/CmdTarget.h"
 #include "platform/FontDesc.h"
@@ -130,3 +131,6 @@ private:
 
 // The one application object of the process.
 CCalvoraApp* AfxGetApp();
+
+// The usable area of each screen, the primary one first.
+std::vector<ScreenRect> ScreenAreas();

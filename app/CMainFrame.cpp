@@ -79,6 +79,7 @@ bool CMainFrame::OnCreate()
     m_pMdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pMdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(m_pMdiArea);
+    m_pMdiArea->installEventFilter(this);
 
     m_wndToolBar = new QToolBar(QStringLiteral("Toolbar"), this);
     m_wndToolBar->setObjectName(QStringLiteral("toolbar"));
@@ -274,6 +275,11 @@ void CMainFrame::FillWindowList(QMenu* menu)
 
 bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_pMdiArea && event->type() == QEvent::Resize) {
+        const auto* resize = static_cast<QResizeEvent*>(event);
+        FitDocumentWindows(resize->oldSize(), resize->size());
+        return false;
+    }
     if (event->type() == QEvent::ToolTip || event->type() == QEvent::StatusTip)
         return true;
     return QMainWindow::eventFilter(watched, event);
@@ -282,6 +288,28 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 bool CMainFrame::OnCmdMsg(int id, CCmdUI* ui)
 {
     return DispatchCommand<CMainFrame>(*this, kMessageMap, id, ui);
+}
+
+void CMainFrame::FitDocumentWindows(const QSize& before, const QSize& now)
+{
+    // One side of a window: a window that fitted before and now reaches past
+    // the edge gets narrower, as far as its least size, then moves.
+    const auto fit = [](int at, int size, int oldEnd, int end, int least) {
+        if (at + size > oldEnd || at + size <= end)
+            return std::pair(at, size);
+        size = std::max(end - at, std::min(least, end));
+        return std::pair(std::max(0, std::min(at, end - size)), size);
+    };
+    for (QMdiSubWindow* w : m_pMdiArea->subWindowList()) {
+        if (w->isMaximized() || w->isMinimized())
+            continue;
+        const QRect r = w->geometry();
+        const QSize least = w->minimumSizeHint();
+        const auto [x, width] = fit(r.x(), r.width(), before.width(), now.width(), least.width());
+        const auto [y, height] = fit(r.y(), r.height(), before.height(), now.height(), least.height());
+        if (QRect(x, y, width, height) != r)
+            w->setGeometry(x, y, width, height);
+    }
 }
 
 CHexFrame* CMainFrame::ActiveFrame() const

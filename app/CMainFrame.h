@@ -85,6 +85,8 @@ protected:
 
 private:
     void FitPendingPlacement();
+    // The document windows that fitted the MDI area before it shrank fit it again.
+    void FitDocumentWindows(const QSize& before, const QSize& now);
     // Windows side by side (each the full height) or one above the other.
     void Tile(bool sideBySide);
     QAction* CommandAction(int id);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "values/CValuesPanel.h"
 
+#include "app/CCalvoraApp.h"
 #include "app/CMainFrame.h"
 #include "app/Settings.h"
 #include "doc/CCalvoraDoc.h"
@@ -19,10 +20,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -57,6 +60,51 @@ protected:
     }
 };
 
+// The value column holds this many characters of the fixed font: every
+// number row, an MD5, and a SHA-1 or SHA-256 in two lines.
+constexpr int kValueColumnChars = 32;
+
+// A digest in the fixed font, wrapped anywhere onto as many lines as the
+// value column's width needs, so that no digest widens the panel or hides.
+class DigestText : public QPlainTextEdit {
+public:
+    DigestText(int length, QWidget* parent) : QPlainTextEdit(parent), m_length(length)
+    {
+        setReadOnly(true);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        setFocusPolicy(Qt::StrongFocus);
+        setTabChangesFocus(true);
+        setFrameShape(QFrame::NoFrame);
+        setWordWrapMode(QTextOption::WrapAnywhere);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        document()->setDocumentMargin(kMargin);
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QFontMetricsF metrics(font());
+        const int perLine = std::max(1, static_cast<int>((width - 2 * kMargin) / metrics.horizontalAdvance(u'0')));
+        const int lines = (m_length + perLine - 1) / perLine;
+        return static_cast<int>(std::ceil(lines * metrics.lineSpacing())) + 2 * kMargin + 1;
+    }
+    QSize sizeHint() const override
+    {
+        const int width = static_cast<int>(std::ceil(QFontMetricsF(font()).horizontalAdvance(u'0') * kValueColumnChars)) +
+                          2 * kMargin + 1;
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override { return {4 * kMargin, heightForWidth(sizeHint().width())}; }
+
+private:
+    static constexpr int kMargin = 2;
+    int m_length;
+};
+
 QString FromUtf8(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 } // namespace
@@ -66,35 +114,44 @@ CValuesPanel::CValuesPanel(CMainFrame* frame) : QDockWidget(QStringLiteral("Valu
     setObjectName(QStringLiteral("values"));
     setFeatures(DockWidgetClosable | DockWidgetMovable | DockWidgetFloatable);
 
+    // One grid for everything, so that every value starts at the same place.
     auto* contents = new PanelContents;
-    auto* column = new QVBoxLayout(contents);
-    auto* rows = new QGridLayout;
-    column->addLayout(rows);
+    auto* grid = new QGridLayout(contents);
+    grid->setVerticalSpacing(2);
+    int line = 0;
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    const auto addRow = [&](const QString& name, QWidget* field) {
+        field->setObjectName(name);
+        field->setAccessibleName(name);
+        field->setFont(fixed);
+        auto* label = new QLabel(name, contents);
+        label->setBuddy(field);
+        grid->addWidget(label, line, 0, Qt::AlignTop);
+        grid->addWidget(field, line++, 1);
+        contents->m_chain.push_back(field);
+    };
+    const auto addWide = [&](QWidget* widget) { grid->addWidget(widget, line++, 0, 1, 2); };
     for (int i = 0; i < kValueRowCount; ++i) {
         const auto row = static_cast<ValueRow>(i);
         auto* field = new QLineEdit(contents);
-        field->setObjectName(QString::fromLatin1(RowName(row)));
-        field->setFont(fixed);
+        field->setFrame(false);
         field->setReadOnly(!RowEditable(row));
-        auto* label = new QLabel(QString::fromLatin1(RowName(row)), contents);
-        label->setBuddy(field);
-        rows->addWidget(label, i, 0);
-        rows->addWidget(field, i, 1);
+        addRow(QString::fromLatin1(RowName(row)), field);
         connect(field, &QLineEdit::returnPressed, this, [this, row] { WriteRow(row); });
         connect(field, &QLineEdit::textEdited, this, [this] { SetMessage({}); });
         m_fields[static_cast<std::size_t>(i)] = field;
-        contents->m_chain.push_back(field);
     }
 
-    auto* order = new QHBoxLayout;
-    m_pLittle = new QRadioButton(QStringLiteral("Little endian"), contents);
-    m_pBig = new QRadioButton(QStringLiteral("Big endian"), contents);
+    auto* orderBox = new QWidget(contents);
+    auto* order = new QHBoxLayout(orderBox);
+    order->setContentsMargins(0, 0, 0, 0);
+    m_pLittle = new QRadioButton(QStringLiteral("Little endian"), orderBox);
+    m_pBig = new QRadioButton(QStringLiteral("Big endian"), orderBox);
     m_pLittle->setChecked(true);
     order->addWidget(m_pLittle);
     order->addWidget(m_pBig);
     order->addStretch();
-    column->addLayout(order);
+    addWide(orderBox);
     connect(m_pBig, &QRadioButton::toggled, this, [this](bool big) {
         m_order = big ? ByteOrder::Big : ByteOrder::Little;
         Refresh(false);
@@ -105,46 +162,43 @@ CValuesPanel::CValuesPanel(CMainFrame* frame) : QDockWidget(QStringLiteral("Valu
     m_pMessage = new QLabel(contents);
     m_pMessage->setObjectName(QStringLiteral("message"));
     m_pMessage->setWordWrap(true);
-    column->addWidget(m_pMessage);
+    addWide(m_pMessage);
 
     m_pRegion = new QLabel(contents);
     m_pRegion->setWordWrap(true);
-    column->addWidget(m_pRegion);
-    auto* sums = new QGridLayout;
-    column->addLayout(sums);
+    addWide(m_pRegion);
     for (int i = 0; i < kDigestKindCount; ++i) {
         const DigestKind kind = kDigestKinds[i];
-        auto* field = new QLineEdit(contents);
-        field->setObjectName(QString::fromLatin1(DigestName(kind)));
-        field->setFont(fixed);
-        field->setReadOnly(true);
-        sums->addWidget(new QLabel(QString::fromLatin1(DigestName(kind)), contents), i, 0);
-        sums->addWidget(field, i, 1);
+        auto* field = new DigestText(DigestHexLength(kind), contents);
+        addRow(QString::fromLatin1(DigestName(kind)), field);
         m_digests[static_cast<std::size_t>(i)] = field;
-        contents->m_chain.push_back(field);
     }
     m_pProgress = new QProgressBar(contents);
     m_pProgress->setRange(0, 1000);
     m_pProgress->setTextVisible(false);
+    m_pProgress->setAccessibleName(QStringLiteral("Checksum progress"));
     // Its place stays when it goes, so the buttons below never jump.
     QSizePolicy keep = m_pProgress->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     m_pProgress->setSizePolicy(keep);
     m_pProgress->setVisible(false);
-    column->addWidget(m_pProgress);
+    addWide(m_pProgress);
 
-    auto* buttons = new QHBoxLayout;
-    m_pCompute = new QPushButton(QStringLiteral("Compute"), contents);
-    m_pStop = new QPushButton(QStringLiteral("Stop"), contents);
-    m_pCopy = new QPushButton(QStringLiteral("Copy"), contents);
+    auto* buttonBox = new QWidget(contents);
+    auto* buttons = new QHBoxLayout(buttonBox);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    m_pCompute = new QPushButton(QStringLiteral("Compute"), buttonBox);
+    m_pStop = new QPushButton(QStringLiteral("Stop"), buttonBox);
+    m_pCopy = new QPushButton(QStringLiteral("Copy"), buttonBox);
     for (QPushButton* button : {m_pCompute, m_pStop, m_pCopy}) {
         button->setAutoDefault(false);
         buttons->addWidget(button);
         contents->m_chain.push_back(button);
     }
     buttons->addStretch();
-    column->addLayout(buttons);
-    column->addStretch();
+    addWide(buttonBox);
+    grid->setRowStretch(line, 1);
+    grid->setColumnStretch(1, 1);
     connect(m_pCompute, &QPushButton::clicked, this, [this] {
         m_bWanted = true;
         StartChecksums();
@@ -212,6 +266,17 @@ bool CValuesPanel::eventFilter(QObject* watched, QEvent* event)
             event->accept();
             return true;
         }
+    } else if (event->type() == QEvent::FocusOut) {
+        // Leaving a field shows the bytes' value again, whatever was typed;
+        // a context menu or another program's window is no leaving.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        const auto row = std::find(m_fields.begin(), m_fields.end(), watched);
+        if (row != m_fields.end() && (*row)->isModified() && reason != Qt::PopupFocusReason &&
+            reason != Qt::ActiveWindowFocusReason) {
+            (*row)->setModified(false);
+            (*row)->setText(FromUtf8(m_texts[static_cast<std::size_t>(row - m_fields.begin())]));
+            (*row)->setCursorPosition(0);
+        }
     } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
         GiveFocusToView();
         return true;
@@ -231,7 +296,62 @@ void CValuesPanel::keyPressEvent(QKeyEvent* event)
 void CValuesPanel::showEvent(QShowEvent* event)
 {
     QDockWidget::showEvent(event);
+    if (m_bPlaceDock) {
+        m_bPlaceDock = false;
+        PlaceDock();
+    }
+    FitFrame();
     Refresh(true);
+}
+
+void CValuesPanel::FitFloating(const QRect& frame)
+{
+    const QRect inner = geometry();
+    const QSize border(frame.width() - inner.width(), frame.height() - inner.height());
+    const QSize least = minimumSizeHint() + border;
+    const ScreenRect placed =
+        PlaceWindow({frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()},
+                    ScreenAreas(), {0, 0, frame.width(), frame.height()}, {0, 0, least.width(), least.height()});
+    const QRect fitted(placed.x + inner.x() - frame.x(), placed.y + inner.y() - frame.y(),
+                       placed.width - border.width(), placed.height - border.height());
+    if (fitted != inner)
+        setGeometry(fitted);
+}
+
+void CValuesPanel::moveEvent(QMoveEvent* event)
+{
+    QDockWidget::moveEvent(event);
+    FitFrame();
+}
+
+void CValuesPanel::resizeEvent(QResizeEvent* event)
+{
+    QDockWidget::resizeEvent(event);
+    FitFrame();
+}
+
+void CValuesPanel::FitFrame()
+{
+    if (!m_bFitFrame || !isFloating() || !isVisible() || frameGeometry() == geometry())
+        return;
+    m_bFitFrame = false;
+    FitFloating(frameGeometry());
+}
+
+void CValuesPanel::PlaceDock()
+{
+    if (isFloating())
+        return;
+    const Qt::DockWidgetArea area = m_pFrame->dockWidgetArea(this);
+    if (area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea) {
+        if (m_nDockExtent > 0)
+            m_pFrame->resizeDocks({this}, {m_nDockExtent}, Qt::Vertical);
+        return;
+    }
+    // Beside the document windows, never more than a third of the frame.
+    const int wanted = m_nDockExtent > 0 ? m_nDockExtent : sizeHint().width();
+    const int most = std::max(m_pFrame->width() / 3, minimumSizeHint().width());
+    m_pFrame->resizeDocks({this}, {std::min(wanted, most)}, Qt::Horizontal);
 }
 
 void CValuesPanel::hideEvent(QHideEvent* event)
@@ -261,16 +381,20 @@ void CValuesPanel::ApplySettings(const ValuesSettings& s)
     m_pFrame->addDockWidget(area, this);
     if (s.m_bFloating) {
         setFloating(true);
-        if (s.m_nWidth > 0 && s.m_nHeight > 0)
+        // Onto a screen, as the main window's stored place is; again with
+        // its border once the window system has given it one.
+        if (s.m_nWidth > 0 && s.m_nHeight > 0) {
             setGeometry(s.m_nLeft, s.m_nTop, s.m_nWidth, s.m_nHeight);
+            FitFloating(geometry());
+            m_bFitFrame = true;
+        }
     } else {
         const bool across = area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea;
-        // At first wide enough for a SHA-256 and its label.
-        const int wide = QFontMetrics(Field(ValueRow::Binary)->font()).horizontalAdvance(QString(64, u'0')) +
-                         QFontMetrics(font()).horizontalAdvance(QStringLiteral("SHA-256")) + 64;
-        const int extent = across ? s.m_nHeight : s.m_nWidth > 0 ? s.m_nWidth : wide;
-        if (extent > 0)
-            m_pFrame->resizeDocks({this}, {extent}, across ? Qt::Vertical : Qt::Horizontal);
+        // Sized once shown, when the frame has its own size.
+        m_nDockExtent = across ? s.m_nHeight : s.m_nWidth;
+        m_bPlaceDock = !isVisible();
+        if (isVisible())
+            PlaceDock();
     }
 }
 
@@ -292,6 +416,8 @@ void CValuesPanel::StoreSettings(ValuesSettings& s) const
 }
 
 QString CValuesPanel::Message() const { return m_pMessage->text(); }
+
+QString CValuesPanel::Heading() const { return m_pRegion->text(); }
 
 void CValuesPanel::SetMessage(const QString& text)
 {
@@ -341,6 +467,7 @@ void CValuesPanel::ShowRows(CCalvoraView* view)
             field->clear();
             field->setEnabled(false);
         }
+        m_texts = {};
         return;
     }
     CCalvoraDoc* doc = view->GetDocument();
@@ -422,7 +549,9 @@ void CValuesPanel::WriteRow(ValueRow row)
 void CValuesPanel::FollowRegion(CCalvoraDoc* doc, std::int32_t start, std::int32_t length, bool selection)
 {
     if (m_run && m_run->Matches(doc, start, length)) {
+        // The same bytes, now the selection or now the whole file.
         m_bRegionIsSelection = selection;
+        ShowChecksumState();
         return;
     }
     // The whole file stays the same region when its length changes.
@@ -432,7 +561,7 @@ void CValuesPanel::FollowRegion(CCalvoraDoc* doc, std::int32_t start, std::int32
     if (!sameRegion)
         m_bWanted = false;
     m_run.reset();
-    for (QLineEdit* field : m_digests)
+    for (QPlainTextEdit* field : m_digests)
         field->clear();
     m_pRegionDoc = doc;
     m_lRegionStart = start;
@@ -448,7 +577,7 @@ void CValuesPanel::FollowRegion(CCalvoraDoc* doc, std::int32_t start, std::int32
 void CValuesPanel::StartChecksums()
 {
     m_run.reset();
-    for (QLineEdit* field : m_digests)
+    for (QPlainTextEdit* field : m_digests)
         field->clear();
     if (!m_pRegionDoc || m_lRegionLength < 0) {
         ShowChecksumState();
@@ -473,7 +602,7 @@ void CValuesPanel::StopChecksums()
 {
     if (m_run && !m_run->Finished()) {
         m_run.reset();
-        for (QLineEdit* field : m_digests)
+        for (QPlainTextEdit* field : m_digests)
             field->clear();
     }
     ShowChecksumState();
@@ -483,8 +612,7 @@ void CValuesPanel::OnChecksumsDone()
 {
     const std::vector<std::string> results = m_run->Results();
     for (std::size_t i = 0; i < results.size() && i < m_digests.size(); ++i) {
-        m_digests[i]->setText(FromUtf8(results[i]));
-        m_digests[i]->setCursorPosition(0);
+        m_digests[i]->setPlainText(FromUtf8(results[i]));
     }
     ShowChecksumState();
 }
@@ -517,11 +645,12 @@ QString CValuesPanel::CopyText() const
 {
     QString text = QStringLiteral("Byte order\t%1\n")
                        .arg(m_order == ByteOrder::Big ? QStringLiteral("Big endian") : QStringLiteral("Little endian"));
+    // The bytes' values, never what is being typed over one.
     for (int i = 0; i < kValueRowCount; ++i)
-        if (const QString value = m_fields[static_cast<std::size_t>(i)]->text(); !value.isEmpty())
+        if (const QString value = FromUtf8(m_texts[static_cast<std::size_t>(i)]); !value.isEmpty())
             text += QStringLiteral("%1\t%2\n").arg(QString::fromLatin1(RowName(static_cast<ValueRow>(i))), value);
     for (int i = 0; i < kDigestKindCount; ++i)
-        if (const QString value = m_digests[static_cast<std::size_t>(i)]->text(); !value.isEmpty())
+        if (const QString value = m_digests[static_cast<std::size_t>(i)]->toPlainText(); !value.isEmpty())
             text += QStringLiteral("%1\t%2\n").arg(QString::fromLatin1(DigestName(kDigestKinds[i])), value);
     return text;
 }

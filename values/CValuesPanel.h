@@ -17,6 +17,7 @@ class CMainFrame;
 class ChecksumRun;
 class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
@@ -48,8 +49,10 @@ public:
     ByteOrder Order() const { return m_order; }
     void SetOrder(ByteOrder order);
     QLineEdit* Field(ValueRow row) const { return m_fields[static_cast<std::size_t>(row)]; }
-    QLineEdit* DigestField(DigestKind kind) const { return m_digests[static_cast<std::size_t>(kind)]; }
+    QPlainTextEdit* DigestField(DigestKind kind) const { return m_digests[static_cast<std::size_t>(kind)]; }
     QString Message() const;
+    // What the checksums are of, as the panel says it.
+    QString Heading() const;
     QPushButton* ComputeButton() const { return m_pCompute; }
     QPushButton* StopButton() const { return m_pStop; }
     QPushButton* CopyButton() const { return m_pCopy; }
@@ -62,6 +65,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     struct Key {
@@ -86,10 +91,14 @@ private:
     void SetMessage(const QString& text);
     void OnCopy();
     void GiveFocusToView();
+    void PlaceDock();
+    // Fits the floating panel, whose frame is `frame`, to a screen's area.
+    void FitFloating(const QRect& frame);
+    void FitFrame();
 
     CMainFrame* m_pFrame;
     std::array<QLineEdit*, kValueRowCount> m_fields{};
-    std::array<QLineEdit*, kDigestKindCount> m_digests{};
+    std::array<QPlainTextEdit*, kDigestKindCount> m_digests{};
     QRadioButton* m_pLittle = nullptr;
     QRadioButton* m_pBig = nullptr;
     QLabel* m_pMessage = nullptr;
@@ -99,6 +108,11 @@ private:
     QPushButton* m_pStop = nullptr;
     QPushButton* m_pCopy = nullptr;
     ByteOrder m_order = ByteOrder::Little;
+    // A docked panel's stored width (or height across the frame), 0 for its
+    // own, applied when it is next shown.
+    int m_nDockExtent = 0;
+    bool m_bPlaceDock = false;
+    bool m_bFitFrame = false;  // a stored floating place waits for its border
 
     Key m_key;
     QPointer<CCalvoraView> m_pView;  // the view m_key was taken from

@@ -47,6 +47,17 @@ const char* DigestName(DigestKind kind)
     return "";
 }
 
+int DigestHexLength(DigestKind kind)
+{
+    switch (kind) {
+    case DigestKind::Crc32: return 8;
+    case DigestKind::Md5: return 32;
+    case DigestKind::Sha1: return 40;
+    case DigestKind::Sha256: return 64;
+    }
+    return 0;
+}
+
 Digest::Digest(DigestKind kind)
 {
     if (const EVP_MD* md = Algorithm(kind)) {

@@ -11,6 +11,8 @@ enum class DigestKind { Crc32, Md5, Sha1, Sha256 };
 constexpr int kDigestKindCount = 4;
 
 const char* DigestName(DigestKind kind);
+// The length of a digest's hex text.
+int DigestHexLength(DigestKind kind);
 
 // One digest over bytes given in pieces.
 class Digest {

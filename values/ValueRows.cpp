@@ -223,12 +223,68 @@ ParsedValue ParseDigits(std::string_view text, int base, std::size_t maxDigits)
     return {{static_cast<std::uint8_t>(value)}, {}};
 }
 
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i)
+        if ((text[i] | 0x20) != prefix[i])
+            return false;
+    return true;
+}
+
+// "nan", or "nan(" and a payload in decimal or after 0x, then ")"; the sign
+// already taken off. The payload goes in the fraction below the quiet bit.
+template <class Bits>
+ParsedValue ParseNaN(std::string_view text, bool negative, int fractionBits, ByteOrder order)
+{
+    text.remove_prefix(3);
+    Bits payload = 0;
+    const Bits payloadMax = (Bits{1} << (fractionBits - 1)) - 1;
+    if (!text.empty()) {
+        if (text.size() < 3 || text.front() != '(' || text.back() != ')')
+            return Refused("Not a number");
+        std::string_view digits = text.substr(1, text.size() - 2);
+        int base = 10;
+        if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+            base = 16;
+            digits.remove_prefix(2);
+        }
+        const auto r = std::from_chars(digits.data(), digits.data() + digits.size(), payload, base);
+        if (digits.empty() || r.ptr != digits.data() + digits.size() ||
+            (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
+            return Refused("Not a NaN payload");
+        if (r.ec != std::errc() || payload > payloadMax) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "NaN payload out of range: 0 to %llu",
+                          static_cast<unsigned long long>(payloadMax));
+            return Refused(buf);
+        }
+    }
+    const int width = static_cast<int>(sizeof(Bits)) * 8;
+    const Bits sign = negative ? Bits{1} << (width - 1) : 0;
+    const Bits exponent = ((Bits{1} << (width - 1 - fractionBits)) - 1) << fractionBits;
+    const Bits quiet = Bits{1} << (fractionBits - 1);
+    ParsedValue out;
+    WriteUnsigned(sign | exponent | quiet | payload, sizeof(Bits), order, out.bytes);
+    return out;
+}
+
 template <class F>
 ParsedValue ParseFloat(std::string_view text, ByteOrder order)
 {
+    using Bits = std::conditional_t<sizeof(F) == 4, std::uint32_t, std::uint64_t>;
     text = Trim(text);
-    if (!text.empty() && text.front() == '+')
+    bool negative = false;
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        negative = text.front() == '-';
         text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '+' || text.front() == '-'))
+            return Refused("Not a number");
+    }
+    // What C++ reads takes a payload but writes the default NaN for it.
+    if (StartsWithNoCase(text, "nan"))
+        return ParseNaN<Bits>(text, negative, std::numeric_limits<F>::digits - 1, order);
     F value = 0;
     const auto r = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || r.ptr != text.data() + text.size() ||
@@ -236,9 +292,8 @@ ParsedValue ParseFloat(std::string_view text, ByteOrder order)
         return Refused("Not a number");
     if (r.ec == std::errc::result_out_of_range)
         return Refused(sizeof(F) == 4 ? "Out of range for Float32" : "Out of range for Float64");
-    using Bits = std::conditional_t<sizeof(F) == 4, std::uint32_t, std::uint64_t>;
     ParsedValue out;
-    WriteUnsigned(std::bit_cast<Bits>(value), sizeof(F), order, out.bytes);
+    WriteUnsigned(std::bit_cast<Bits>(negative ? -value : value), sizeof(F), order, out.bytes);
     return out;
 }
 
@@ -246,14 +301,19 @@ ParsedValue ParseFloat(std::string_view text, ByteOrder order)
 ParsedValue ParseCharacter(ValueRow row, std::string_view text, ByteOrder order)
 {
     char32_t c = 0;
+    std::optional<std::string_view> shownGlyph;
     if (text.size() > 2 && (text[0] == 'U' || text[0] == 'u') && text[1] == '+') {
         std::string_view code = text.substr(2);
-        code = code.substr(0, code.find(' '));
+        const std::size_t blank = code.find(' ');
+        const std::string_view glyph = blank == std::string_view::npos ? std::string_view{} : code.substr(blank + 1);
+        code = code.substr(0, blank);
         std::uint32_t value = 0;
         const auto r = std::from_chars(code.data(), code.data() + code.size(), value, 16);
         if (code.empty() || code.size() > 6 || r.ec != std::errc() || r.ptr != code.data() + code.size())
             return Refused("Not a character code");
         c = value;
+        if (blank != std::string_view::npos)
+            shownGlyph = glyph;
     } else {
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
         if (text.empty() || DecodeUtf8({bytes, text.size()}, c) != Utf8Status::Ok)
@@ -265,6 +325,13 @@ ParsedValue ParseCharacter(ValueRow row, std::string_view text, ByteOrder order)
     }
     if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
         return Refused("Not a character");
+    // The glyph after the code, as the row shows it, must be that code's.
+    if (shownGlyph) {
+        std::string expected;
+        AppendUtf8(expected, c);
+        if (*shownGlyph != expected)
+            return Refused("The character after the code is not that code's");
+    }
     ParsedValue out;
     if (row == ValueRow::Utf8) {
         std::string encoded;

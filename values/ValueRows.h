@@ -48,7 +48,9 @@ struct ParsedValue {
     std::string error;  // empty when bytes holds the value
 };
 // Integers are decimal, or hexadecimal after 0x, with an optional sign;
-// Binary and Octal take digits of their base; floats take what C++ reads
-// (inf, nan too). A character row takes one character, or U+ and its hex code.
+// Binary and Octal take digits of their base; floats take what C++ reads,
+// and "nan(P)" writes the quiet NaN whose fraction below the quiet bit is P
+// (decimal, or hexadecimal after 0x). A character row takes one character,
+// or U+ and its hex code, alone or with that character after a blank.
 // REQUIRES: RowEditable(row).
 ParsedValue ParseRow(ValueRow row, std::string_view text, ByteOrder order);

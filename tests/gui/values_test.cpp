@@ -4,18 +4,26 @@
 #include "app/CHexFrame.h"
 #include "app/CMainFrame.h"
 #include "app/CommandTable.h"
+#include "app/Placement.h"
 #include "doc/CCalvoraDoc.h"
 #include "platform/IniFile.h"
 #include "platform/MovableBlock.h"
 #include "values/CValuesPanel.h"
 #include "view/CCalvoraView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCryptographicHash>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -73,7 +81,7 @@ protected:
         Pump();
         ASSERT_FALSE(Panel()->Computing());
     }
-    QString Sum(DigestKind kind) const { return Panel()->DigestField(kind)->text(); }
+    QString Sum(DigestKind kind) const { return Panel()->DigestField(kind)->toPlainText(); }
     bool Checked(int id) const
     {
         CCmdUI ui(id);
@@ -219,6 +227,21 @@ TEST_F(Values, RefusedValueWritesNothingAndSaysWhy)
         EXPECT_EQ(view->m_nUndo, 0) << c.text;
     }
 
+    // A refused text stays while the user can mend it, never in Copy, and
+    // goes when the field is left.
+    view->MoveCaretTo(0);
+    Pump();
+    Enter(ValueRow::Int8, "999");
+    EXPECT_EQ(Row(ValueRow::Int8), "999");
+    EXPECT_TRUE(Panel()->CopyText().contains("\nInt8\t1\n")) << Panel()->CopyText().toStdString();
+    EXPECT_FALSE(Panel()->CopyText().contains("999"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(Row(ValueRow::Int8), "1");
+    Enter(ValueRow::Int8, "999");
+    FocusView();
+    EXPECT_EQ(Row(ValueRow::Int8), "1");
+    EXPECT_EQ(Bytes(), QByteArray::fromHex("0102030405"));
+
     m_doc->m_bReadOnly = true;
     Pump();
     EXPECT_TRUE(Panel()->Field(ValueRow::UInt8)->isReadOnly());
@@ -255,6 +278,97 @@ TEST_F(Values, ChecksumsOfTheSelectionOrTheWholeFileAndCopy)
     EXPECT_TRUE(lines.contains("MD5\t6865aeb3a9ed28f9a79ec454b259e5d0"));
     for (const QString& line : lines)
         EXPECT_EQ(line.count('\t'), 1) << line.toStdString();
+}
+
+TEST_F(Values, HeadingRowsAndDigestsDescribeTheSameBytes)
+{
+    CCalvoraView* view = Open("abcdef");
+    PressF9();
+    WaitForChecksums();
+    FocusView();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    Pump();
+    EXPECT_EQ(Row(ValueRow::Selection), "start 0 (0x0), length 6 (0x6)");
+    EXPECT_EQ(Panel()->Heading(), "Checksums of the selection, 6 bytes");
+    QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+    Pump();
+    EXPECT_EQ(Row(ValueRow::Selection), "none");
+    EXPECT_EQ(Panel()->Heading(), "Checksums of the whole file, 6 bytes");
+    EXPECT_EQ(Sum(DigestKind::Crc32), "4b8e39ef");
+}
+
+TEST_F(Values, EveryFieldIsNamedAfterItsRow)
+{
+    Open("ab");
+    PressF9();
+    const auto name = [](QWidget* w) { return QAccessible::queryAccessibleInterface(w)->text(QAccessible::Name); };
+    for (int i = 0; i < kValueRowCount; ++i)
+        EXPECT_EQ(name(Panel()->Field(static_cast<ValueRow>(i))), RowName(static_cast<ValueRow>(i)));
+    for (const DigestKind kind : {DigestKind::Crc32, DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256})
+        EXPECT_EQ(name(Panel()->DigestField(kind)), DigestName(kind));
+    EXPECT_EQ(name(Panel()->findChild<QProgressBar*>()), "Checksum progress");
+}
+
+// Run at scale 1 and 2 (see the build): the panel keeps to a third of the
+// default window, shows every row and digest without scrolling, and the
+// document window shrinks to the space left beside it.
+TEST_F(Values, CompactPanelBesideTheDocumentWindowsAtTheDefaultSize)
+{
+    Open(QByteArray(64, 'x'));
+    CMainFrame* frame = m_app->m_pMainWnd;
+    frame->resize(1024, 720);
+    Pump();
+    QMdiSubWindow* window = frame->MdiArea()->subWindowList().at(0);
+    window->setGeometry(0, 0, 900, 400);
+    PressF9();
+    Pump();
+    EXPECT_LE(Panel()->width(), 1024 / 3);
+    auto* scroll = qobject_cast<QScrollArea*>(Panel()->widget());
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << "panel " << Panel()->height() << " px high";
+    const QRect shown = scroll->viewport()->rect();
+    std::vector<QWidget*> fields;
+    for (int i = 0; i < kValueRowCount; ++i)
+        fields.push_back(Panel()->Field(static_cast<ValueRow>(i)));
+    for (const DigestKind kind : {DigestKind::Crc32, DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256})
+        fields.push_back(Panel()->DigestField(kind));
+    for (QWidget* field : fields) {
+        const QRect r(field->mapTo(scroll->viewport(), QPoint(0, 0)), field->size());
+        EXPECT_TRUE(shown.contains(r)) << field->objectName().toStdString();
+    }
+    // Every digest shows whole: no line of its text is out of sight.
+    WaitForChecksums();
+    for (const DigestKind kind : {DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256}) {
+        QPlainTextEdit* field = Panel()->DigestField(kind);
+        EXPECT_EQ(field->verticalScrollBar()->maximum(), 0) << DigestName(kind);
+    }
+    EXPECT_TRUE(frame->MdiArea()->viewport()->rect().contains(window->geometry()))
+        << window->width() << " px wide beside the panel";
+}
+
+TEST_F(Values, StoredFloatingPlaceIsFittedToTheScreen)
+{
+    const std::string profiles[] = {
+        "[Values]\nShown=1\nFloating=1\nWidth=100000\nHeight=100000\n",
+        "[Values]\nShown=1\nFloating=1\nLeft=-1000000\nTop=-1000000\nWidth=300\nHeight=400\n",
+        "[Values]\nShown=1\nFloating=1\nLeft=1000000\nTop=20\nWidth=300\nHeight=400\n",
+    };
+    for (const std::string& profile : profiles) {
+        Open("ab", QByteArray::fromStdString(profile));
+        ASSERT_NE(Panel(), nullptr) << profile;
+        EXPECT_TRUE(Panel()->isFloating()) << profile;
+        const QRect area = Panel()->screen()->availableGeometry();
+        const QRect frame = Panel()->frameGeometry();
+        // As the main window's place: no larger than the area, its caption on it.
+        const std::string where = profile + std::to_string(frame.width()) + "x" + std::to_string(frame.height()) +
+                                  " at " + std::to_string(frame.x()) + "," + std::to_string(frame.y());
+        EXPECT_LE(frame.width(), area.width()) << where;
+        EXPECT_LE(frame.height(), area.height()) << where;
+        EXPECT_GE(frame.top(), area.top()) << where;
+        EXPECT_LE(frame.top() + kMinVisible, area.bottom()) << where;
+        EXPECT_GE((frame & area).width(), kMinVisible) << where;
+        Exit();
+    }
 }
 
 TEST_F(Values, AChangeToTheBytesCancelsAndRestartsTheChecksums)

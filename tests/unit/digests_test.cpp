@@ -64,8 +64,10 @@ std::vector<std::string> RunJob(const std::vector<std::uint8_t>& bytes, std::siz
 TEST(Digests, MatchKnownDigestsInOneGoAndThroughTheJob)
 {
     for (const Known& k : KnownDigests()) {
-        for (std::size_t i = 0; i < std::size(kAll); ++i)
+        for (std::size_t i = 0; i < std::size(kAll); ++i) {
             EXPECT_EQ(HexDigest(kAll[i], k.bytes), k.digests[i]) << k.name << " " << DigestName(kAll[i]);
+            EXPECT_EQ(k.digests[i].size(), static_cast<std::size_t>(DigestHexLength(kAll[i]))) << k.name;
+        }
         // Pieces that straddle the chunks, and more than all the copies hold at once.
         for (std::size_t piece : {std::size_t{1000}, DigestJob::kChunk * DigestJob::kChunks + 7})
             EXPECT_EQ(RunJob(k.bytes, piece), k.digests) << k.name << " in pieces of " << piece;

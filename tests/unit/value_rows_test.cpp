@@ -317,6 +317,19 @@ const ParseCase kParseCases[] = {
     {ValueRow::Float32, ByteOrder::Little, "0.1", "CD CC CC 3D"},
     {ValueRow::Float32, ByteOrder::Little, "-0", "00 00 00 80"},
     {ValueRow::Float32, ByteOrder::Little, "nan", "00 00 C0 7F"},
+    {ValueRow::Float32, ByteOrder::Little, "-NaN", "00 00 C0 FF"},
+    {ValueRow::Float32, ByteOrder::Little, "nan(123)", "7B 00 C0 7F"},
+    {ValueRow::Float32, ByteOrder::Little, "nan(0x3fffff)", "FF FF FF 7F"},
+    {ValueRow::Float32, ByteOrder::Little, "nan(4194304)", nullptr},
+    {ValueRow::Float32, ByteOrder::Little, "nan(abc)", nullptr},
+    {ValueRow::Float32, ByteOrder::Little, "nan()", nullptr},
+    {ValueRow::Float32, ByteOrder::Little, "nanx", nullptr},
+    {ValueRow::Float32, ByteOrder::Little, "-1.5", "00 00 C0 BF"},
+    {ValueRow::Float32, ByteOrder::Little, "--1", nullptr},
+    {ValueRow::Float32, ByteOrder::Little, "+-1", nullptr},
+    {ValueRow::Float64, ByteOrder::Big, "nan(1)", "7F F8 00 00 00 00 00 01"},
+    {ValueRow::Float64, ByteOrder::Big, "-nan(0x7ffffffffffff)", "FF FF FF FF FF FF FF FF"},
+    {ValueRow::Float64, ByteOrder::Big, "nan(0x8000000000000)", nullptr},
     {ValueRow::Float32, ByteOrder::Big, "-Infinity", "FF 80 00 00"},
     {ValueRow::Float32, ByteOrder::Little, "1e-45", "01 00 00 00"},
     {ValueRow::Float32, ByteOrder::Little, "1e39", nullptr},
@@ -335,6 +348,11 @@ const ParseCase kParseCases[] = {
     {ValueRow::Utf8, ByteOrder::Little, " ", "20"},
     {ValueRow::Utf8, ByteOrder::Little, "U+20AC \u20ac", "E2 82 AC"},
     {ValueRow::Utf8, ByteOrder::Little, "u+1f600", "F0 9F 98 80"},
+    {ValueRow::Utf8, ByteOrder::Little, "U+0041 A", "41"},
+    {ValueRow::Utf8, ByteOrder::Little, "U+0041", "41"},
+    {ValueRow::Utf8, ByteOrder::Little, "U+0041 x", nullptr},
+    {ValueRow::Utf8, ByteOrder::Little, "U+0041 ", nullptr},
+    {ValueRow::Utf8, ByteOrder::Little, "U+0041 AB", nullptr},
     {ValueRow::Utf8, ByteOrder::Little, "U+D800", nullptr},
     {ValueRow::Utf8, ByteOrder::Little, "U+110000", nullptr},
     {ValueRow::Utf8, ByteOrder::Little, "ab", nullptr},
@@ -343,6 +361,8 @@ const ParseCase kParseCases[] = {
     {ValueRow::Utf16, ByteOrder::Little, "\U0001F600", "3D D8 00 DE"},
     {ValueRow::Utf16, ByteOrder::Big, "U+1F600", "D8 3D DE 00"},
     {ValueRow::Utf16, ByteOrder::Big, "A", "00 41"},
+    {ValueRow::Utf16, ByteOrder::Big, "U+1F600 \U0001F600", "D8 3D DE 00"},
+    {ValueRow::Utf16, ByteOrder::Little, "U+0041 x", nullptr},
     {ValueRow::Utf16, ByteOrder::Little, "U+DC00 (lone surrogate)", nullptr},
 };
 
@@ -367,6 +387,10 @@ TEST(ParseRow, RangeMessageNamesTheRowsLimits)
     EXPECT_EQ(ParseRow(ValueRow::Int64, "-9223372036854775809", ByteOrder::Little).error,
               "Out of range: -9223372036854775808 to 9223372036854775807");
     EXPECT_EQ(ParseRow(ValueRow::UInt16, "-1", ByteOrder::Little).error, "Out of range: 0 to 65535");
+    EXPECT_EQ(ParseRow(ValueRow::Float32, "nan(4194304)", ByteOrder::Little).error,
+              "NaN payload out of range: 0 to 4194303");
+    EXPECT_EQ(ParseRow(ValueRow::Utf16, "U+0041 x", ByteOrder::Little).error,
+              "The character after the code is not that code's");
 }
 
 // What a row shows, typed back, writes the bytes it was read from: floats
