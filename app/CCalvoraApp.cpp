@@ -20,6 +20,7 @@
 #include "platform/ModalDialog.h"
 #include "platform/PrintJob.h"
 #include "view/CCalvoraView.h"
+#include "view/ViewAccessible.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -161,6 +162,7 @@ bool CCalvoraApp::InitInstance(const CommandLinePlan& plan)
         ShowMessageBox({nullptr, QStringLiteral("Font creation failed"), QStringLiteral("DEBUG"), MbButtons::Ok,
                         MbIcon::None});
 
+    InstallViewAccessibility();
     m_pMainWnd = new CMainFrame;
     if (!m_pMainWnd->OnCreate()) {
         delete m_pMainWnd;
