@@ -46,9 +46,8 @@ const MessageEntry<CMainFrame> kMessageMap[] = {
 // A menu text's item and, after a tab, its accelerator. The accelerator is
 // the action's shortcut, so that menus show it and screen readers give it as
 // the shortcut rather than as part of the name. The accelerator table keeps
-// the keys: the action's shortcut is bound to no widget that takes it, and
-// the frame drops it where it would still arrive (the menu bar's keyboard
-// mode).
+// the keys: the action's shortcut is live only while the menu bar has the
+// focus (its keyboard mode), and the frame drops it there.
 void SetMenuText(QAction* action, const QString& text)
 {
     const qsizetype tab = text.indexOf(QLatin1Char('\t'));
