@@ -154,7 +154,8 @@ void DrawCellText(QPainter& painter, const std::string& line, int first, int cou
         painter.drawText(QPoint(first * m.charWidth, baseline), text);
         return;
     }
-    // Fractional or varying advances would drift off the cell grid: place every cell.
+    // Cell by cell: fractional or varying advances would drift off the grid,
+    // and a cell that reaches out of its own is cut to it.
     for (int i = 0; i < count; ++i) {
         const QPoint at((first + i) * m.charWidth, baseline);
         if (!reachesOut(i)) {
