@@ -22,6 +22,7 @@
 #include "platform/PrintJob.h"
 #include "platform/XdgHome.h"
 #include "view/CCalvoraView.h"
+#include "view/ViewAccessible.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -173,6 +174,7 @@ bool CCalvoraApp::InitInstance(const CommandLinePlan& plan)
         ShowMessageBox({nullptr, QStringLiteral("Font creation failed"), QStringLiteral("DEBUG"), MbButtons::Ok,
                         MbIcon::None});
 
+    InstallViewAccessibility();
     m_pMainWnd = new CMainFrame;
     if (!m_pMainWnd->OnCreate()) {
         delete m_pMainWnd;

@@ -43,7 +43,25 @@ const MessageEntry<CMainFrame> kMessageMap[] = {
     OnUpdate(ID_INDICATOR_SCRL, &CMainFrame::OnUpdateKeyIndicator),
 };
 
-QString MenuText(const CommandInfo& info) { return QString::fromLatin1(info.menuText); }
+// A menu text's item and, after a tab, its accelerator. The accelerator is
+// the action's shortcut, so that menus show it and screen readers give it as
+// the shortcut rather than as part of the name. The accelerator table keeps
+// the keys: the action's shortcut is live only while the menu bar has the
+// focus (its keyboard mode), and the frame drops it there.
+void SetMenuText(QAction* action, const QString& text)
+{
+    const qsizetype tab = text.indexOf(QLatin1Char('\t'));
+    action->setText(text.left(tab));
+    action->setShortcut(tab < 0 ? QKeySequence() : QKeySequence(text.mid(tab + 1)));
+    action->setShortcutContext(Qt::WidgetShortcut);
+}
+
+// The command as a screen reader names it: its menu item without the mnemonic mark.
+QString CommandName(const CommandInfo& info)
+{
+    const QString text = QString::fromLatin1(info.menuText);
+    return text.left(text.indexOf(QLatin1Char('\t'))).remove(QLatin1Char('&'));
+}
 
 QIcon CommandIcon(const CommandInfo& info)
 {
@@ -100,6 +118,7 @@ bool CMainFrame::OnCreate()
         connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
         m_wndToolBar->addAction(action);
         m_wndToolBar->widgetForAction(action)->installEventFilter(this);
+        m_wndToolBar->widgetForAction(action)->setAccessibleName(CommandName(*info));
         m_toolbarActions[id] = action;
     }
     addToolBar(Qt::TopToolBarArea, m_wndToolBar);
@@ -154,13 +173,16 @@ QAction* CMainFrame::CommandAction(int id)
     if (auto it = m_menuActions.find(id); it != m_menuActions.end())
         return it->second;
     const CommandInfo* info = FindCommand(id);
-    auto* action = new QAction(info ? MenuText(*info) : QString(), this);
+    auto* action = new QAction(this);
+    if (info)
+        SetMenuText(action, QString::fromLatin1(info->menuText));
     if (info && *info->prompt)
         action->setStatusTip(QString::fromLatin1(info->prompt));
     if (info && info->image)
         action->setIcon(CommandIcon(*info));
     action->setIconVisibleInMenu(false);
     action->setProperty("commandId", id);
+    action->installEventFilter(this);
     connect(action, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
     m_menuActions[id] = action;
     return action;
@@ -217,7 +239,7 @@ void CMainFrame::UpdateMenu(QMenu* menu)
         if (ui.m_checked)
             action->setChecked(*ui.m_checked);
         if (ui.m_text)
-            action->setText(QString::fromStdString(*ui.m_text));
+            SetMenuText(action, QString::fromStdString(*ui.m_text));
     }
 }
 
@@ -280,7 +302,7 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
         FitDocumentWindows(resize->oldSize(), resize->size());
         return false;
     }
-    if (event->type() == QEvent::ToolTip || event->type() == QEvent::StatusTip)
+    if (event->type() == QEvent::ToolTip || event->type() == QEvent::StatusTip || event->type() == QEvent::Shortcut)
         return true;
     return QMainWindow::eventFilter(watched, event);
 }

@@ -23,18 +23,32 @@ install(TARGETS calvora RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${desktop_out}/${CALVORA_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${desktop_out}/${CALVORA_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${desktop_out}/calvora.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-# The desktop's icons: the drawing as it is, and PNGs rendered from it for
-# the sizes of the icon theme (Debian: librsvg2-bin).
+# The desktop's icons: the drawing as it is, the pictures drawn pixel by
+# pixel for the small sizes, where a rendering blurs the digits, and PNGs
+# rendered from the drawing for the larger sizes of the icon theme (Debian:
+# librsvg2-bin).
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
 set(icon_svg ${CMAKE_SOURCE_DIR}/res/icons/calvora.svg)
 install(FILES ${icon_svg} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
     RENAME ${CALVORA_APP_ID}.svg)
+foreach(size 16 22 24)
+    install(FILES res/icons/calvora-${size}.png
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps RENAME ${CALVORA_APP_ID}.png)
+endforeach()
 set(icon_pngs)
-foreach(size 16 22 24 32 48 64 128 256)
+foreach(size 32 48 64 128 256)
     set(png ${CMAKE_BINARY_DIR}/icons/calvora-${size}.png)
+    # From 48 pixels up, a margin of a sixteenth of the size on every side;
+    # 32 pixels is the drawing's own grid, which a margin would blur.
+    set(margin 0)
+    if(size GREATER 32)
+        math(EXPR margin "${size} / 16")
+    endif()
+    math(EXPR inner "${size} - 2 * ${margin}")
     add_custom_command(OUTPUT ${png}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons
-        COMMAND ${RSVG_CONVERT} --width=${size} --height=${size} --output=${png} ${icon_svg}
+        COMMAND ${RSVG_CONVERT} --width=${inner} --height=${inner} --page-width=${size} --page-height=${size}
+            --left=${margin} --top=${margin} --output=${png} ${icon_svg}
         DEPENDS ${icon_svg} VERBATIM)
     list(APPEND icon_pngs ${png})
     install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps

@@ -11,6 +11,7 @@
 #include "view/HexLayout.h"
 #include "view/HexLine.h"
 #include "view/HexLinePainter.h"
+#include "view/ViewAccessible.h"
 #include "view/Selection.h"
 
 #include <QApplication>
@@ -345,6 +346,7 @@ void CCalvoraView::PlaceCaret()
 {
     if (!m_bHasCaret)
         return;
+    NotifyCaretDescription(*this);
     if (const auto cell = CaretCellFor(Layout(), m_lCaret, m_bAsciiColumn, CaretBeforeByte())) {
         m_bCaretHidden = false;
         SetCaretPos(QPoint(cell->x, cell->y));

@@ -198,6 +198,8 @@ public:
     int m_nPrintLines = 0;
     int m_nPrintBytesPerLine = 0;
     std::int32_t m_lPrintPageBytes = 0;
+    // The caret's description last told to screen readers.
+    QString m_accessibleCaret;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -29,10 +29,23 @@ QString ToDisplayText(const std::string& cells, int first, int count)
     return text;
 }
 
+// The window's font alone: a byte it has no glyph for shows its own
+// missing-glyph mark, never a glyph of another font that may not fit the cell.
+const QFont& Unmerged(const QFont& font)
+{
+    static QFont from;
+    static QFont alone;
+    if (!(from == font) || from.styleStrategy() != font.styleStrategy()) {
+        from = font;
+        alone = font;
+        alone.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::NoFontMerging));
+    }
+    return alone;
+}
+
 // The glyph of each cell value in one font, looked up once: drawing glyphs
-// needs no text shaping, which is most of the cost of drawing text. 0 for a
-// value the font has no glyph for, and for control characters, which text
-// drawing shows in its own way: such a cell is drawn as text on its own.
+// needs no text shaping, which is most of the cost of drawing text. Glyph 0
+// is the font's missing-glyph mark.
 struct CellGlyphs {
     QFont font;
     QRawFont raw;
@@ -51,69 +64,129 @@ const CellGlyphs& GlyphsFor(const QFont& font)
         for (int b = 0; b < 256; ++b)
             all += QChar(Cp1252ToUnicode(static_cast<std::uint8_t>(b)));
         const QList<quint32> index = glyphs.raw.isValid() ? glyphs.raw.glyphIndexesForString(all) : QList<quint32>();
-        for (int b = 0; b < 256; ++b) {
-            const bool control = all[b].category() == QChar::Other_Control;
-            glyphs.index[static_cast<std::size_t>(b)] = index.size() == 256 && !control ? index[b] : 0;
-        }
+        for (int b = 0; b < 256; ++b)
+            glyphs.index[static_cast<std::size_t>(b)] = index.size() == 256 ? index[b] : 0;
     }
     return glyphs;
 }
 
-// Draws the cells as glyphs of `font`, each at its own x; blanks draw
-// nothing. False, with nothing drawn, off a raster device (printers and files
-// keep their text).
-bool DrawCellGlyphs(QPainter& painter, const QFont& font, const std::string& line, int first, int count,
-                    const LineMetrics& m, int y)
+// The cell values whose drawing in a font on a device reaches out of the
+// cell, found from the glyphs' boxes once per font and cell grid.
+struct CellOverflow {
+    QFont font;
+    int dpiX = 0;
+    int dpiY = 0;
+    int charWidth = 0;
+    int lineHeight = 0;
+    int ascent = 0;
+    std::bitset<256> reaches;
+};
+
+const std::bitset<256>& OverflowFor(const QFont& font, QPaintDevice* device, const LineMetrics& m)
 {
-    if (painter.paintEngine()->type() != QPaintEngine::Raster)
-        return false;
-    const CellGlyphs& glyphs = GlyphsFor(font);
-    const int baseline = y + m.ascent;
+    static CellOverflow overflow;
+    if (overflow.dpiX == device->logicalDpiX() && overflow.dpiY == device->logicalDpiY()
+        && overflow.charWidth == m.charWidth && overflow.lineHeight == m.lineHeight && overflow.ascent == m.ascent
+        && overflow.font == font)
+        return overflow.reaches;
+    overflow = {font, device->logicalDpiX(), device->logicalDpiY(), m.charWidth, m.lineHeight, m.ascent, {}};
+    const QFontMetricsF metrics(font, device);
+    const QRectF cell(0, -m.ascent, m.charWidth, m.lineHeight);
+    for (int b = 0; b < 256; ++b) {
+        const QRectF box = metrics.boundingRect(QChar(Cp1252ToUnicode(static_cast<std::uint8_t>(b))));
+        overflow.reaches[static_cast<std::size_t>(b)] =
+            b != ' ' && !box.isEmpty() && (box.left() < cell.left() || box.right() > cell.right()
+                                           || box.top() < cell.top() || box.bottom() > cell.bottom());
+    }
+    return overflow.reaches;
+}
+
+// The cells as `glyphs`, each at its own x; blanks draw nothing. With
+// `clipped`, only the cells that reach out of their own, each clipped to it;
+// else only the others.
+void DrawCellGlyphs(QPainter& painter, const CellGlyphs& glyphs, const std::string& line, int first, int count,
+                    const LineMetrics& m, int y, const std::bitset<256>& reaches, bool clipped)
+{
     QList<quint32> index;
     QList<QPointF> positions;
     index.reserve(count);
     positions.reserve(count);
-    for (int i = first; i < first + count; ++i) {
-        const auto cell = static_cast<std::uint8_t>(line[static_cast<std::size_t>(i)]);
-        if (cell == ' ')
-            continue;
-        if (const quint32 glyph = glyphs.index[cell]) {
-            index.push_back(glyph);
-            positions.push_back(QPointF(i * m.charWidth, 0));
-        } else {
-            painter.drawText(QPoint(i * m.charWidth, baseline), QString(QChar(Cp1252ToUnicode(cell))));
-        }
-    }
-    if (index.isEmpty())
-        return true;
     QGlyphRun run;
     run.setRawFont(glyphs.raw);
+    const QPointF baseline(0, y + m.ascent);
+    for (int i = first; i < first + count; ++i) {
+        const auto cell = static_cast<std::uint8_t>(line[static_cast<std::size_t>(i)]);
+        if (cell == ' ' || reaches.test(cell) != clipped)
+            continue;
+        if (!clipped) {
+            index.push_back(glyphs.index[cell]);
+            positions.push_back(QPointF(i * m.charWidth, 0));
+            continue;
+        }
+        run.setGlyphIndexes({glyphs.index[cell]});
+        run.setPositions({QPointF(i * m.charWidth, 0)});
+        painter.save();
+        painter.setClipRect(QRect(i * m.charWidth, y, m.charWidth, m.lineHeight), Qt::IntersectClip);
+        painter.drawGlyphRun(baseline, run);
+        painter.restore();
+    }
+    if (index.isEmpty())
+        return;
     run.setGlyphIndexes(index);
     run.setPositions(positions);
-    painter.drawGlyphRun(QPointF(0, baseline), run);
-    return true;
+    painter.drawGlyphRun(baseline, run);
+}
+
+// Off a raster device (printers and files keep their text) the cells are
+// drawn as text.
+void DrawCellText(QPainter& painter, const std::string& line, int first, int count, const LineMetrics& m, int y,
+                  const std::bitset<256>& reaches)
+{
+    const QString text = ToDisplayText(line, first, count);
+    const int baseline = y + m.ascent;
+    const auto reachesOut = [&](int i) {
+        return reaches.test(static_cast<std::uint8_t>(line[static_cast<std::size_t>(first + i)]));
+    };
+    bool oneRun = m.exactAdvance;
+    for (int i = 0; i < count && oneRun; ++i)
+        oneRun = !reachesOut(i);
+    if (oneRun) {
+        painter.drawText(QPoint(first * m.charWidth, baseline), text);
+        return;
+    }
+    // Cell by cell: fractional or varying advances would drift off the grid,
+    // and a cell that reaches out of its own is cut to it.
+    for (int i = 0; i < count; ++i) {
+        const QPoint at((first + i) * m.charWidth, baseline);
+        if (!reachesOut(i)) {
+            painter.drawText(at, QString(text[i]));
+            continue;
+        }
+        painter.save();
+        painter.setClipRect(QRect(at.x(), y, m.charWidth, m.lineHeight), Qt::IntersectClip);
+        painter.drawText(at, QString(text[i]));
+        painter.restore();
+    }
 }
 
 void DrawCells(QPainter& painter, const std::string& line, int first, int count, const LineMetrics& m, int y)
 {
-    if (count <= 0 || DrawCellGlyphs(painter, painter.font(), line, first, count, m, y))
+    if (count <= 0)
         return;
-    const QString text = ToDisplayText(line, first, count);
-    const int baseline = y + m.ascent;
-    if (m.exactAdvance) {
-        painter.drawText(QPoint(first * m.charWidth, baseline), text);
+    const std::bitset<256>& reaches = OverflowFor(painter.font(), painter.device(), m);
+    if (painter.paintEngine()->type() != QPaintEngine::Raster) {
+        DrawCellText(painter, line, first, count, m, y, reaches);
         return;
     }
-    // Fractional or varying advances would drift off the cell grid: place every cell.
-    for (int i = 0; i < count; ++i)
-        painter.drawText(QPoint((first + i) * m.charWidth, baseline), QString(text[i]));
+    const CellGlyphs& glyphs = GlyphsFor(painter.font());
+    DrawCellGlyphs(painter, glyphs, line, first, count, m, y, reaches, false);
+    DrawCellGlyphs(painter, glyphs, line, first, count, m, y, reaches, true);
 }
 
 // Every cell value drawn once in one font and pair of colours, each onto its
-// own background, so that a line is copied together from them: blending glyph
-// masks is most of the cost of drawing a screen full of bytes. A value whose
-// drawing reaches outside its cell gets a blank picture and is drawn over the
-// copied line as before.
+// own background and cut to its cell, so that a line is copied together from
+// them: blending glyph masks is most of the cost of drawing a screen full of
+// bytes.
 struct CellTiles {
     QFont font;
     QRgb text = 0;
@@ -122,7 +195,6 @@ struct CellTiles {
     int lineHeight = 0;
     int ascent = 0;
     QImage atlas;  // the 256 cells side by side, one line high
-    std::bitset<256> spills;
 };
 
 // Cells of more pixels than this are drawn glyph by glyph: their pictures
@@ -135,50 +207,21 @@ bool g_tilesOn = true;
 
 CellTiles MakeTiles(const QFont& font, QRgb text, QRgb background, const LineMetrics& m)
 {
-    CellTiles tiles{font, text, background, m.charWidth, m.lineHeight, m.ascent, {}, {}};
+    CellTiles tiles{font, text, background, m.charWidth, m.lineHeight, m.ascent, {}};
     const int cw = m.charWidth;
-    const int lh = m.lineHeight;
-    // Room around the cell for what a glyph may draw outside it.
-    const int padX = std::max(cw, lh);
-    const int padY = lh;
-    const QRect cellRect(padX, padY, cw, lh);
-    QImage scratch(cw + 2 * padX, lh + 2 * padY, QImage::Format_RGB32);
-    tiles.atlas = QImage(256 * cw + kChunk, lh, QImage::Format_RGB32);
+    tiles.atlas = QImage(256 * cw + kChunk, m.lineHeight, QImage::Format_RGB32);
     tiles.atlas.fill(background);
     // The glyphs come from the screen's font: set on the picture, a font may
-    // pick other hinting. A cell without a glyph is drawn as text on the screen.
+    // pick other hinting.
     const CellGlyphs& glyphs = GlyphsFor(font);
-    QPainter painter(&scratch);
+    QPainter painter(&tiles.atlas);
     painter.setPen(QColor(text));
-    painter.translate(padX, 0);
-    const LineMetrics one{cw, lh, m.ascent, true};
-    for (int v = 0; v < 256; ++v) {
-        if (v == ' ')
-            continue;
-        if (!glyphs.index[static_cast<std::size_t>(v)]) {
-            tiles.spills.set(static_cast<std::size_t>(v));
-            continue;
-        }
-        painter.fillRect(QRect(-padX, 0, scratch.width(), scratch.height()), QColor(background));
-        DrawCellGlyphs(painter, font, std::string(1, static_cast<char>(v)), 0, 1, one, padY);
-        bool inside = true;
-        for (int y = 0; y < scratch.height() && inside; ++y) {
-            const auto* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
-            for (int x = 0; x < scratch.width(); ++x)
-                if (row[x] != background && !cellRect.contains(x, y)) {
-                    inside = false;
-                    break;
-                }
-        }
-        if (!inside) {
-            tiles.spills.set(static_cast<std::size_t>(v));
-            continue;
-        }
-        for (int y = 0; y < lh; ++y)
-            std::memcpy(tiles.atlas.scanLine(y) + static_cast<std::ptrdiff_t>(v) * cw * 4,
-                        scratch.constScanLine(padY + y) + static_cast<std::ptrdiff_t>(padX) * 4,
-                        static_cast<std::size_t>(cw) * 4);
-    }
+    std::string cells(256, ' ');
+    for (int v = 0; v < 256; ++v)
+        cells[static_cast<std::size_t>(v)] = static_cast<char>(v);
+    std::bitset<256> all;
+    all.set();
+    DrawCellGlyphs(painter, glyphs, cells, 0, 256, m, 0, all, true);
     return tiles;
 }
 
@@ -229,11 +272,9 @@ struct Piece {
     bool selected;
 };
 
-// Copies the line's cells from their pictures and draws over it what did not
-// fit in one.
+// Copies the line's cells from their pictures.
 void DrawFromTiles(QPainter& painter, const std::string& line, const std::vector<Piece>& pieces, int cells,
-                   const LineMetrics& m, int y, const CellTiles& plain, const CellTiles& selected,
-                   const LineStyle& style)
+                   const LineMetrics& m, int y, const CellTiles& plain, const CellTiles& selected)
 {
     const int cw = m.charWidth;
     const bool anySelected = std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.selected; });
@@ -270,31 +311,6 @@ void DrawFromTiles(QPainter& painter, const std::string& line, const std::vector
         }
     }
     painter.drawImage(QPoint(0, y), image, QRect(0, 0, cells * cw, m.lineHeight));
-    // The cells that did not fit, one run of glyphs a piece. A highlighted
-    // piece covers what earlier pieces drew into it, as its fill would.
-    static std::string over;
-    over.assign(static_cast<std::size_t>(cells), ' ');
-    bool drawnOver = false;
-    for (const Piece& piece : pieces) {
-        const CellTiles& tiles = piece.selected ? selected : plain;
-        if (piece.selected && drawnOver) {
-            const QRect rect(piece.first * cw, 0, piece.count * cw, m.lineHeight);
-            painter.drawImage(rect.topLeft() + QPoint(0, y), image, rect);
-        }
-        bool any = false;
-        for (int i = piece.first; i < piece.first + piece.count; ++i) {
-            const auto cell = static_cast<std::uint8_t>(line[static_cast<std::size_t>(i)]);
-            if (tiles.spills.test(cell)) {
-                over[static_cast<std::size_t>(i)] = static_cast<char>(cell);
-                any = true;
-            }
-        }
-        if (any) {
-            painter.setPen(piece.selected ? style.highlightText : style.text);
-            DrawCells(painter, over, piece.first, piece.count, m, y);
-            drawnOver = true;
-        }
-    }
 }
 
 } // namespace
@@ -340,13 +356,13 @@ void DrawHexLine(QPainter& painter, const std::string& line, int bytesPerLine, i
     }
 
     painter.save();
+    painter.setFont(Unmerged(painter.font()));
     if (clip)
         painter.setClipRect(*clip, Qt::IntersectClip);
     if (StyleTiles* tiles = TilesFor(painter, style, m)) {
         if (highlight && tiles->selected.atlas.isNull())
             tiles->selected = MakeTiles(painter.font(), style.highlightText.rgb(), style.highlight.rgb(), m);
-        DrawFromTiles(painter, line, pieces, cells, m, y, tiles->plain, highlight ? tiles->selected : tiles->plain,
-                      style);
+        DrawFromTiles(painter, line, pieces, cells, m, y, tiles->plain, highlight ? tiles->selected : tiles->plain);
         painter.restore();
         return;
     }

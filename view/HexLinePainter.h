@@ -37,8 +37,9 @@ struct ByteSpan {
 
 // Draws a line made by FormatHexLine for bytesPerLine bytes at (0, y), `cells`
 // of it (the whole line when -1), every cell at its own x = cell * charWidth
-// whatever the font's pitch. The font is the painter's. With a clip the
-// drawing stays inside it.
+// whatever the font's pitch. The font is the painter's, without fallback to
+// other fonts: a byte it has no glyph for shows its missing-glyph mark. What
+// a cell draws stays inside it, and with a clip the drawing stays inside that.
 void DrawHexLine(QPainter& painter, const std::string& line, int bytesPerLine, int cells, const LineMetrics& metrics,
                  int y, const LineStyle& style, std::optional<ByteSpan> highlight = {},
                  std::optional<QRect> clip = {});

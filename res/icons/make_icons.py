@@ -11,7 +11,8 @@ Run it from any directory; it writes the PNG files next to itself:
     python3 res/icons/make_icons.py
 
 The PNG files are kept in the repository, so the build never runs this.
-The desktop's icon at every size comes from calvora.svg, the same drawing
+The desktop's icon at 16, 22 and 24 pixels is calvora-16.png, -22.png and
+-24.png; at the larger sizes it comes from calvora.svg, the same drawing
 made by hand as vectors, which the build renders with rsvg-convert.
 """
 
@@ -630,7 +631,10 @@ def main():
     write_png("calvora-16.png", app16())
     write_png("document-32.png", document(32))
     write_png("calvora-32.png", program(32))
-    # The desktop's icons are rendered from calvora.svg by the build.
+    # The desktop's icons at the small sizes, where a rendering of
+    # calvora.svg blurs; the build renders the larger ones from it.
+    write_png("calvora-22.png", program(22))
+    write_png("calvora-24.png", program(24))
 
 
 if __name__ == "__main__":

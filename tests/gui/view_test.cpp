@@ -543,19 +543,46 @@ TEST_F(View, ShiftMovesRepaintEveryByteWhoseHighlightChanges)
 
 TEST_F(View, EveryCharacterCellStaysOnItsPlaceWhateverTheByteBeforeIt)
 {
-    // A soft hyphen, a code-page gap and DEL, each before a run of X; the row
-    // starting with a plain letter shows the X where they belong.
-    const char firsts[] = {'A', '\xAD', '\x81', '\x7F'};
+    // A soft hyphen, a code-page gap, DEL (which the window's font lacks)
+    // and a W, each before a run of X; the row starting with a plain letter
+    // shows the X where they belong.
+    const char firsts[] = {'A', '\xAD', '\x81', '\x7F', 'W'};
     QByteArray bytes;
     for (char first : firsts)
         bytes += first + QByteArray(15, 'X');
     CCalvoraView* view = Open(bytes);
-    const QImage image = view->grab().toImage();
-    const int cw = view->m_nCharWidth;
-    const int lh = view->m_nLineHeight;
-    const auto xs = [&](int row) { return image.copy((AsciiColumnCell(16) + 1) * cw, row * lh, 15 * cw, lh); };
-    for (int row = 1; row < 4; ++row)
-        EXPECT_TRUE(xs(row) == xs(0)) << "after byte " << std::hex << (firsts[row] & 0xFF);
+    QFont large = view->m_hFont;
+    large.setPixelSize(40);
+    QFont proportional(QStringLiteral("DejaVu Sans"));
+    proportional.setPixelSize(19);
+    const struct {
+        const char* name;
+        QFont font;
+    } fonts[] = {{"default", view->m_hFont}, {"40 px", large}, {"proportional", proportional}};
+    for (const auto& row : fonts) {
+        for (const bool pictures : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (pictures ? ", from cell pictures" : ", glyph by glyph"));
+            view->m_hFont = row.font;
+            SizeView(view, 16, 6);
+            ASSERT_EQ(view->m_nBytesPerLine, 16);
+            DrawLinesFromCellPictures(pictures);
+            const QImage image = view->grab().toImage();
+            DrawLinesFromCellPictures(true);
+            // Cells counted in the image's own pixels, at any scale.
+            const auto cells = [&](int cell, int line, int count) {
+                const qreal r = image.devicePixelRatio();
+                const int cw = view->m_nCharWidth;
+                const int lh = view->m_nLineHeight;
+                return image.copy(QRectF(cell * cw * r, line * lh * r, count * cw * r, lh * r).toRect());
+            };
+            const int ascii = AsciiColumnCell(16);
+            for (int line = 1; line < 5; ++line)
+                EXPECT_TRUE(cells(ascii + 1, line, 15) == cells(ascii + 1, 0, 15))
+                    << "after byte " << std::hex << (firsts[line] & 0xFF);
+            // DEL shows the font's own mark for a missing glyph, not a blank.
+            EXPECT_FALSE(cells(ascii, 3, 1) == cells(ascii + 16, 0, 1));
+        }
+    }
 }
 
 TEST_F(View, LinesCopiedFromCellPicturesMatchLinesDrawnGlyphByGlyph)
@@ -585,8 +612,7 @@ TEST_F(View, LinesCopiedFromCellPicturesMatchLinesDrawnGlyphByGlyph)
         const QImage drawn = view->grab().toImage();
         DrawLinesFromCellPictures(true);
         ASSERT_EQ(copied.size(), drawn.size());
-        // Where a glyph reaching out of its cell meets the next, the two
-        // blend in another order: a level apart at most.
+        // Every glyph is cut to its cell either way: the same pixels.
         int worst = 0;
         for (int y = 0; y < copied.height(); ++y)
             for (int x = 0; x < copied.width(); ++x) {
@@ -595,7 +621,7 @@ TEST_F(View, LinesCopiedFromCellPicturesMatchLinesDrawnGlyphByGlyph)
                 worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
                                   std::abs(qBlue(a) - qBlue(b))});
             }
-        EXPECT_LE(worst, 1) << row.name;
+        EXPECT_EQ(worst, 0) << row.name;
     }
     QGuiApplication::styleHints()->setCursorFlashTime(flash);
 }
