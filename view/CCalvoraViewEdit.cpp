@@ -70,11 +70,7 @@ void CCalvoraView::AppendUndo(UNDOREC rec)
 
 std::optional<UNDOREC> CCalvoraView::MakeRecordAt(std::int32_t offset, std::int32_t length, int kind)
 {
-    // A new document has no block until its first insertion.
-    if (!m_pDocument->m_hData)
-        return MakeRecord({}, offset, length, kind);
-    MovableBlock::Lock lock(*m_pDocument->m_hData);
-    return MakeRecord(lock.Bytes(), offset, length, kind);
+    return MakeRecord(m_pDocument->m_hData, offset, length, kind);
 }
 
 int CCalvoraView::RecordUndo(std::int32_t length, int kind)
@@ -123,8 +119,7 @@ bool CCalvoraView::DeleteData(std::int32_t offset, std::int32_t count, bool reco
         if (!rec)
             return false;
     }
-    if (!DeleteBytes(Buffer(), offset, count))
-        return false;
+    DeleteBytes(Buffer(), offset, count);
     m_pDocument->JournalDelete(offset, count);
     if (rec)
         AppendUndo(std::move(*rec));
@@ -239,14 +234,10 @@ bool CCalvoraView::ConfirmLengthChange(int stringId)
 bool CCalvoraView::CopySelection()
 {
     const auto range = SelectionInData();
-    if (!range || !m_pDocument->m_hData)
+    if (!range || !m_pDocument->m_hData.HasBlock())
         return false;
-    std::optional<MovableBlock> block;
-    {
-        MovableBlock::Lock lock(*m_pDocument->m_hData);
-        block = MakeBinaryData(lock.Bytes().subspan(static_cast<std::size_t>(range->start),
-                                                    static_cast<std::size_t>(range->end - range->start)));
-    }
+    std::optional<MovableBlock> block =
+        MakeBinaryData(m_pDocument->m_hData.Run(range->start, range->end - range->start));
     if (!block)
         return false;
     MovableBlock::Lock lock(*block);
@@ -328,10 +319,7 @@ void CCalvoraView::OnEditPaste()
     } else if (!InsertData(at, n, 0, true)) {
         return;
     }
-    {
-        MovableBlock::Lock lock(*m_pDocument->m_hData);
-        std::copy(bytes.begin(), bytes.end(), lock.Bytes().begin() + at);
-    }
+    m_pDocument->m_hData.Overwrite(at, bytes);
     m_pDocument->JournalOverwrite(at, n);
     m_lAnchor = at;
     m_lCaret = at + n;

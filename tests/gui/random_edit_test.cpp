@@ -504,17 +504,14 @@ protected:
         const std::int32_t size = m_doc->m_lSize;
         if (size != m.Size())
             out << "size " << size << ", model " << m.Size() << "; ";
-        if (size > 0 && !m_doc->m_hData)
-            out << "no block for " << size << " bytes; ";
-        if (m_doc->m_hData && size == m.Size()) {
-            MovableBlock::Lock lock(*m_doc->m_hData);
-            const auto bytes = lock.Bytes();
-            if (static_cast<std::int32_t>(bytes.size()) != size)
-                out << "block of " << bytes.size() << " bytes; ";
-            else if (!std::equal(bytes.begin(), bytes.end(), m.bytes.begin())) {
-                const auto diff = std::mismatch(bytes.begin(), bytes.end(), m.bytes.begin());
+        if (m_doc->m_hData.Size() != size)
+            out << "store of " << m_doc->m_hData.Size() << " bytes; ";
+        else if (size == m.Size()) {
+            const QByteArray bytes = DocumentBytes(*m_doc);
+            const auto diff = std::mismatch(bytes.begin(), bytes.end(), m.bytes.begin(),
+                                            [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+            if (diff.first != bytes.end())
                 out << "bytes differ from offset " << (diff.first - bytes.begin()) << "; ";
-            }
         }
         if (m_doc->IsModified() != m.Modified())
             out << "modified " << m_doc->IsModified() << ", model " << m.Modified() << "; ";
@@ -914,12 +911,7 @@ TEST_P(CrashRecovery, KilledProgramComesBackWithTheBytesOfItsLastStep)
             CCalvoraDoc* doc = m_app->Documents()[0];
             EXPECT_EQ(doc->GetPathName(), file) << "seed " << seed;
             EXPECT_TRUE(doc->IsModified()) << "seed " << seed;
-            QByteArray bytes;
-            if (doc->m_hData) {
-                MovableBlock::Lock lock(*doc->m_hData);
-                bytes = QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), doc->m_lSize);
-            }
-            EXPECT_EQ(bytes, expected) << "seed " << seed;
+            EXPECT_EQ(DocumentBytes(*doc), expected) << "seed " << seed;
         }
         Close();
         qputenv("XDG_STATE_HOME", stateHome);

@@ -36,13 +36,7 @@ QStringList FilesEndingWith(const QString& suffix)
     return QDir(Folder()).entryList({"*" + suffix}, QDir::Files);
 }
 
-QByteArray Bytes(CCalvoraDoc* doc)
-{
-    if (!doc->m_hData)
-        return {};
-    MovableBlock::Lock lock(*doc->m_hData);
-    return QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), doc->m_lSize);
-}
+QByteArray Bytes(CCalvoraDoc* doc) { return DocumentBytes(*doc); }
 
 BYTEPATTERN PatternOf(const QByteArray& bytes)
 {
