@@ -576,7 +576,11 @@ protected:
         const model::View& w = m_model.views[static_cast<std::size_t>(view)];
         const std::int32_t size = m_model.Size();
         Action x{Act::Key, view};
-        const int roll = pick(100);
+        int roll = pick(100);
+        // Clustered: most moves of the caret give way to edits where it is, so
+        // runs of them stay at one place, as typing does.
+        if (m_clustered && roll < 62 && chance(85))
+            roll = 62 + pick(38);
         if (roll < 30) {
             static const model::Key kKeys[] = {Tab, Left, Right, Up, Down, Home, End, PageUp, PageDown, Other,
                                                Ctrl, Left, Right, Down, Up};
@@ -714,6 +718,7 @@ protected:
     }
 
     CCalvoraDoc* m_doc = nullptr;
+    bool m_clustered = false;
     std::vector<CCalvoraView*> m_views;
     std::vector<std::pair<int, int>> m_shapes;
     model::Document m_model;
@@ -762,41 +767,47 @@ TEST_F(RandomEdit, RegressionsReplay)
     }
 }
 
+// Edits scattered over the bytes and edits clustered at one place, with
+// searches, saves, copies and undos between them.
 TEST_F(RandomEdit, ProgramFollowsTheModel)
 {
     const std::uint64_t steps = EnvNumber("CALVORA_RANDOM_STEPS", 3000);
     const std::uint64_t seed = EnvNumber(
         "CALVORA_RANDOM_SEED", static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    // Printed now too, so that a crash still names its seed.
-    std::printf("random editing: seed %llu, %llu steps\n", static_cast<unsigned long long>(seed),
-                static_cast<unsigned long long>(steps));
-    std::fflush(stdout);
-    std::mt19937_64 rng(seed);
-    m_model.bytes.clear();
-    static const int kLongest[] = {0, 1, 3, 40, 120, 120};
-    std::string initial = RandomBytes(rng, kLongest[rng() % std::size(kLongest)]);
-    Open(initial);
-    ASSERT_FALSE(HasFatalFailure());
+    for (const bool clustered : {false, true}) {
+        m_clustered = clustered;
+        const char* mix = clustered ? "clustered" : "scattered";
+        // Printed now too, so that a crash still names its seed.
+        std::printf("random editing, %s: seed %llu, %llu steps\n", mix, static_cast<unsigned long long>(seed),
+                    static_cast<unsigned long long>(steps));
+        std::fflush(stdout);
+        std::mt19937_64 rng(seed);
+        m_model.bytes.clear();
+        static const int kLongest[] = {0, 1, 3, 40, 120, 120};
+        std::string initial = RandomBytes(rng, kLongest[rng() % std::size(kLongest)]);
+        Open(initial);
+        ASSERT_FALSE(HasFatalFailure());
 
-    std::vector<Action> actions;
-    int view = 0;
-    for (std::uint64_t i = 0; i < steps; ++i) {
-        actions.push_back(RandomAction(rng, view));
-        Apply(actions.back());
-        const std::string what = Compare();
-        if (what.empty())
-            continue;
-        ADD_FAILURE() << "seed " << seed << " (CALVORA_RANDOM_SEED=" << seed << "), step " << i << ": "
-                      << Describe(actions.back()) << ": " << what;
-        if (qEnvironmentVariableIsSet("CALVORA_RANDOM_SHRINK")) {
-            const std::vector<Action> smallest = Shrink(initial, actions);
-            std::string rows;
-            for (const Action& x : smallest)
-                rows += "    " + Describe(x) + ",\n";
-            std::printf("{\"Name\", std::string(%s, %zu), {\n%s}},\n  fails with: %s\n", Quoted(initial).c_str(),
-                        initial.size(), rows.c_str(), Run(initial, smallest).what.c_str());
+        std::vector<Action> actions;
+        int view = 0;
+        for (std::uint64_t i = 0; i < steps; ++i) {
+            actions.push_back(RandomAction(rng, view));
+            Apply(actions.back());
+            const std::string what = Compare();
+            if (what.empty())
+                continue;
+            ADD_FAILURE() << mix << ", seed " << seed << " (CALVORA_RANDOM_SEED=" << seed << "), step " << i << ": "
+                          << Describe(actions.back()) << ": " << what;
+            if (qEnvironmentVariableIsSet("CALVORA_RANDOM_SHRINK")) {
+                const std::vector<Action> smallest = Shrink(initial, actions);
+                std::string rows;
+                for (const Action& x : smallest)
+                    rows += "    " + Describe(x) + ",\n";
+                std::printf("{\"Name\", std::string(%s, %zu), {\n%s}},\n  fails with: %s\n", Quoted(initial).c_str(),
+                            initial.size(), rows.c_str(), Run(initial, smallest).what.c_str());
+            }
+            return;
         }
-        return;
     }
 }
 
