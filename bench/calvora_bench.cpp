@@ -33,11 +33,14 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <malloc.h>
 #include <optional>
 #include <sys/stat.h>
@@ -373,9 +376,8 @@ void ReplaceAllBench(benchmark::State& state, const Journaled& journal)
     for (auto _ : state) {
         state.PauseTiming();
         if (doc->m_lSize != size) {
-            doc->m_hData->Resize(size);
-            MovableBlock::Lock lock(*doc->m_hData);
-            std::copy(data.begin(), data.end(), lock.Bytes().begin());
+            doc->m_hData.Erase(size, doc->m_lSize - size);
+            doc->m_hData.Overwrite(0, data);
             doc->m_lSize = size;
         }
         // The file's bytes again: the journal too holds none of the changes.
@@ -433,7 +435,7 @@ void SaveBench(benchmark::State& state, bool backup)
     CCalvoraDoc* doc = view->GetDocument();
     for (auto _ : state) {
         state.PauseTiming();
-        // In and out by turns, so every save follows a move of the whole block.
+        // In and out by turns, so every save has a change at the start to write.
         const bool edited = doc->m_lSize == size ? view->InsertData(0, 1, 0, false) : view->DeleteData(0, 1, false);
         doc->m_bBackupDone = false;
         state.ResumeTiming();
@@ -612,8 +614,7 @@ void PaintBaselineBench(benchmark::State& state, ScreenView& screen)
     CCalvoraView& view = *screen.view;
     std::vector<QString> lines;
     {
-        MovableBlock::Lock lock(*screen.doc->m_hData);
-        const auto bytes = lock.Bytes();
+        const auto bytes = screen.doc->m_hData.Whole();
         const std::int32_t b = view.m_nBytesPerLine;
         for (std::int32_t y = 0, o = view.m_lTop; y < kScreenHeight; y += view.m_nLineHeight, o += b) {
             const std::int32_t size = screen.doc->m_lSize;
@@ -788,6 +789,80 @@ void TypeBench(benchmark::State& state, const Journaled& journal)
 void BM_Type(benchmark::State& state) { TypeBench(state, Journaled(false)); }
 void BM_TypeJournaled(benchmark::State& state) { TypeBench(state, Journaled(true)); }
 
+// 200 steps of typing at the start of a document of range(0) MiB just
+// opened, each with all a keystroke does (history record, journal, the
+// changed line painted), and `untimed` after each; the slowest and the
+// median step of all iterations as counters. `reset` puts the size back.
+void TypingBench(benchmark::State& state, const std::function<bool(CCalvoraView*)>& step,
+                 const std::function<void(CCalvoraView*)>& untimed, const std::function<bool(CCalvoraView*)>& reset)
+{
+    constexpr int kSteps = 200;
+    const Journaled journal(true);
+    CCalvoraView* view = OpenView(BenchFile(state.range(0)));
+    CCalvoraDoc* doc = view->GetDocument();
+    const std::int32_t size = doc->m_lSize;
+    journal.Begin(view);
+    QApplication::processEvents();
+    std::vector<double> steps;
+    for (auto _ : state) {
+        view->MoveCaretTo(0);
+        double total = 0;
+        for (int i = 0; i < kSteps; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            const bool done = step(view);
+            QApplication::processEvents();
+            const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (!done)
+                state.SkipWithError("a step did not change the bytes");
+            steps.push_back(took);
+            total += took;
+            untimed(view);
+        }
+        state.SetIterationTime(total);
+        if (std::abs(doc->m_lSize - size) != kSteps || !reset(view) || doc->m_lSize != size)
+            state.SkipWithError("the steps did not change the size by one each");
+        view->m_undo = UndoHistory{};
+        view->m_nUndo = 0;
+        doc->JournalRewind();
+        QApplication::processEvents();
+    }
+    CloseAll();
+    std::sort(steps.begin(), steps.end());
+    state.counters["slowest_ms"] = steps.back() * 1e3;
+    state.counters["median_ms"] = steps[steps.size() / 2] * 1e3;
+}
+
+void TypeKey(CCalvoraView* view, Qt::Key key, const QString& text)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(view, &press);
+}
+
+// Insert typing: each step is the first hex digit of a byte, which inserts
+// it; the second, which only completes the byte, comes untimed after it.
+void BM_InsertTyping(benchmark::State& state)
+{
+    std::int32_t size = 0;
+    TypingBench(
+        state,
+        [&](CCalvoraView* view) {
+            view->m_bInsertMode = true;  // as the Insert key sets it, without its question
+            size = view->GetDocument()->m_lSize;
+            TypeKey(view, Qt::Key_A, QStringLiteral("a"));
+            return view->GetDocument()->m_lSize == size + 1;
+        },
+        [](CCalvoraView* view) { TypeKey(view, Qt::Key_5, QStringLiteral("5")); },
+        [](CCalvoraView* view) { return view->DeleteData(0, 200, false); });
+}
+
+// Deletions of the byte at the start, one at a time.
+void BM_DeleteTyping(benchmark::State& state)
+{
+    TypingBench(
+        state, [](CCalvoraView* view) { return view->DeleteData(0, 1, true); }, [](CCalvoraView*) {},
+        [](CCalvoraView* view) { return view->InsertData(0, 200, 0, false); });
+}
+
 // The first hex digit typed into a 1 GiB file a second after it opened:
 // the journal is made, on the hash of the file taken since the load.
 void BM_FirstChangeJournaled(benchmark::State& state)
@@ -882,6 +957,8 @@ BENCHMARK(BM_PaintFullBaseline)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstChangeJournaled)->Arg(1024)->Iterations(5)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_Type)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypeJournaled)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InsertTyping)->Arg(1)->Arg(1024)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteTyping)->Arg(1)->Arg(1024)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // ---- Cold opens: each run in a fresh child process, which times its own
 // work and reports the seconds on its standard output.
@@ -1033,8 +1110,7 @@ void BM_Crc32(benchmark::State& state) { PanelDigestBench(state, {DigestKind::Cr
 void DigestBaseline(benchmark::State& state, DigestKind kind)
 {
     CCalvoraDoc& doc = DigestDocument();
-    MovableBlock::Lock lock(*doc.m_hData);
-    const std::span<const std::uint8_t> bytes = lock.Bytes();
+    const std::span<const std::uint8_t> bytes = doc.m_hData.Whole();
     const EVP_MD* md = kind == DigestKind::Md5 ? EVP_md5() : kind == DigestKind::Sha1 ? EVP_sha1() : EVP_sha256();
     for (auto _ : state) {
         if (kind == DigestKind::Crc32) {

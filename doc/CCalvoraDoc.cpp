@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -63,7 +64,7 @@ QString CCalvoraDoc::NextUntitledName() { return QStringLiteral("calvora%1").arg
 
 bool CCalvoraDoc::OnNewDocument()
 {
-    m_hData.reset();
+    m_hData = ByteStore();
     m_lSize = 0;
     SetTitle(NextUntitledName());
     SetModifiedFlag(false);
@@ -76,7 +77,10 @@ CCalvoraDoc::LoadResult CCalvoraDoc::SerializeLoad(QIODevice& file, qint64 lengt
     constexpr qint64 kLimit = std::numeric_limits<std::int32_t>::max();
     if (length > kLimit)
         return LoadResult::TooLarge;
-    auto block = MovableBlock::Alloc(static_cast<std::int32_t>(std::max<qint64>(length, 0)));
+    // The file goes in after room for insertions in front of it, where the caret starts.
+    const std::int32_t stated = static_cast<std::int32_t>(std::max<qint64>(length, 0));
+    std::int32_t room = ByteStore::RoomInFront(stated);
+    auto block = MovableBlock::Alloc(room + stated, stated);
     if (!block) {
         ReportOwnError(QStringLiteral("Insufficient memory, cannot load!"), MbIcon::Stop);
         return LoadResult::NoMemory;
@@ -90,7 +94,7 @@ CCalvoraDoc::LoadResult CCalvoraDoc::SerializeLoad(QIODevice& file, qint64 lengt
     auto* regular = qobject_cast<QFile*>(&file);
     if (regular && regular->handle() >= 0 && length >= kParallelLoadFrom) {
         MovableBlock::Lock lock(*block);
-        ParallelRead read(regular->handle(), lock.Bytes());
+        ParallelRead read(regular->handle(), lock.Bytes().subspan(static_cast<std::size_t>(room)));
         const bool finished = WaitForLoad(read, shownName);
         const ParallelRead::Outcome outcome = read.Finish();
         if (!finished || outcome.cancelled)
@@ -104,7 +108,7 @@ CCalvoraDoc::LoadResult CCalvoraDoc::SerializeLoad(QIODevice& file, qint64 lengt
     // The stated length is only a first guess: the file may have changed since,
     // and some files state none or a wrong one. The document is what is read.
     for (;;) {
-        if (done == block->Size()) {
+        if (done == block->Size() - room) {
             char probe;
             const qint64 got = file.read(&probe, 1);
             if (got < 0)
@@ -113,27 +117,34 @@ CCalvoraDoc::LoadResult CCalvoraDoc::SerializeLoad(QIODevice& file, qint64 lengt
                 break;
             if (done == kLimit)
                 return LoadResult::TooLarge;
+            // Longer than it said: the room gives way rather than limit the bytes read.
+            if (room > 0) {
+                const auto bytes = MovableBlock::Lock(*block).Bytes();
+                std::memmove(bytes.data(), bytes.data() + room, static_cast<std::size_t>(done));
+                room = 0;
+            }
             const qint64 grown = std::min(kLimit, std::max<qint64>(done * 2, 64 * 1024));
             if (!block->Resize(static_cast<std::int32_t>(grown))) {
                 ReportOwnError(QStringLiteral("Insufficient memory, cannot load!"), MbIcon::Stop);
                 return LoadResult::NoMemory;
             }
-            MovableBlock::Lock(*block).Bytes()[static_cast<std::size_t>(done++)] =
+            MovableBlock::Lock(*block).Bytes()[static_cast<std::size_t>(room + done++)] =
                 static_cast<std::uint8_t>(probe);
             continue;
         }
         MovableBlock::Lock lock(*block);
-        char* data = reinterpret_cast<char*>(lock.Bytes().data());
-        const qint64 got = file.read(data + done, block->Size() - done);
+        char* data = reinterpret_cast<char*>(lock.Bytes().data()) + room;
+        const qint64 got = file.read(data + done, block->Size() - room - done);
         if (got < 0)
             return fail(file.errorString());
         if (got == 0)
             break;
         done += got;
     }
-    if (done != block->Size() && !block->Resize(static_cast<std::int32_t>(done)))
+    if (done != block->Size() - room
+        && !block->Resize(room + static_cast<std::int32_t>(done), static_cast<std::int32_t>(done)))
         return LoadResult::NoMemory;
-    m_hData = std::move(block);
+    m_hData = ByteStore(std::move(*block), room);
     m_lSize = static_cast<std::int32_t>(done);
     return LoadResult::Ok;
 }
@@ -216,12 +227,7 @@ bool CCalvoraDoc::OnSaveDocument(const QString& path)
     }
     if (backupStep && !backup)
         m_bBackupDone = true;
-    std::optional<MovableBlock::Lock> lock;
-    std::span<const std::uint8_t> bytes;
-    if (m_hData) {
-        lock.emplace(*m_hData);
-        bytes = lock->Bytes().first(static_cast<std::size_t>(m_lSize));
-    }
+    const std::span<const std::uint8_t> bytes = m_hData.Whole();
     bool saved;
     {
         WaitCursor wait;
@@ -365,42 +371,46 @@ RecoveryJournal::Base CCalvoraDoc::JournalBase() const
 template <class Record>
 void CCalvoraDoc::Journal(Record&& record)
 {
-    std::optional<MovableBlock::Lock> lock;
-    std::span<const std::uint8_t> bytes;
-    if (m_hData) {
-        lock.emplace(*m_hData);
-        bytes = lock->Bytes().first(static_cast<std::size_t>(m_lSize));
-    }
-    if (m_journal.Prepare(JournalBase(), bytes))
-        record(m_journal.Writer(), bytes);
-    m_journal.Commit(bytes);
+    if (m_journal.Prepare(JournalBase(), m_hData))
+        record(m_journal.Writer());
+    m_journal.Commit(m_hData);
 }
 
 void CCalvoraDoc::JournalOverwrite(std::int32_t offset, std::int32_t count)
 {
-    Journal([&](JournalWriter& writer, std::span<const std::uint8_t> bytes) {
-        writer.Overwrite(offset, bytes.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count)));
+    Journal([&](JournalWriter& writer) {
+        // A piece at a time, so the gap stays where it is.
+        std::int32_t at = offset;
+        m_hData.ForEachPiece(offset, count, [&](std::span<const std::uint8_t> piece) {
+            writer.Overwrite(at, piece);
+            at += static_cast<std::int32_t>(piece.size());
+        });
     });
 }
 
 void CCalvoraDoc::JournalInsert(std::int32_t offset, std::int32_t count, std::optional<std::uint8_t> fill)
 {
-    Journal([&](JournalWriter& writer, std::span<const std::uint8_t> bytes) {
-        if (fill)
+    Journal([&](JournalWriter& writer) {
+        if (fill) {
             writer.InsertFill(offset, count, *fill);
-        else
-            writer.Insert(offset, bytes.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count)));
+            return;
+        }
+        std::int32_t at = offset;
+        m_hData.ForEachPiece(offset, count, [&](std::span<const std::uint8_t> piece) {
+            writer.Insert(at, piece);
+            at += static_cast<std::int32_t>(piece.size());
+        });
     });
 }
 
 void CCalvoraDoc::JournalDelete(std::int32_t offset, std::int32_t count)
 {
-    Journal([&](JournalWriter& writer, std::span<const std::uint8_t>) { writer.Delete(offset, count); });
+    Journal([&](JournalWriter& writer) { writer.Delete(offset, count); });
 }
 
 void CCalvoraDoc::JournalReplace(std::int32_t offset, std::int32_t count, std::int32_t newCount)
 {
-    Journal([&](JournalWriter& writer, std::span<const std::uint8_t>) {
+    Journal([&](JournalWriter& writer) {
         writer.Delete(offset, count);
         writer.InsertFill(offset, newCount, 0);
     });
@@ -430,10 +440,10 @@ void CCalvoraDoc::JournalReplacements(std::span<const std::int32_t> starts, std:
                                       std::int32_t findLength, std::span<const std::uint8_t> replace)
 {
     const bool snapshot = static_cast<std::int64_t>(starts.size()) < made;
-    Journal([&](JournalWriter& writer, std::span<const std::uint8_t> bytes) {
+    Journal([&](JournalWriter& writer) {
         // Records of so many would only be followed by a snapshot: that alone.
         if (snapshot) {
-            m_journal.Snapshot(bytes);
+            m_journal.Snapshot(m_hData.Whole());
             return;
         }
         if (!starts.empty())
@@ -470,7 +480,7 @@ bool CCalvoraDoc::OnRecoverDocument(LeftJournal& left, bool pathOpen)
         FileStamp ignored;
         const QString snapshot = QFile::decodeName(left.SnapshotPath().c_str());
         if (!ReadWhole(snapshot, ignored, error) || m_lSize != head.snapshotSize
-            || ContentHash(MovableBlock::Lock(*m_hData).Bytes()) != head.snapshotHash) {
+            || ContentHash(m_hData.Whole()) != head.snapshotHash) {
             ReportFileError(cannot.arg(shown, QStringLiteral("Their snapshot %1 cannot be read.")
                                                   .arg(QDir::toNativeSeparators(snapshot))));
             return false;
@@ -508,7 +518,7 @@ bool CCalvoraDoc::OnRecoverDocument(LeftJournal& left, bool pathOpen)
             ReportFileError(cannot.arg(shown, FileErrorText(errno)));
             return false;
         }
-        m_hData = std::move(block);
+        m_hData = ByteStore(std::move(*block), 0);
         m_lSize = static_cast<std::int32_t>(replay.Size());
         if (fileHash)
             sameFile = fileHash->Value() == head.hash;
@@ -529,10 +539,7 @@ bool CCalvoraDoc::OnRecoverDocument(LeftJournal& left, bool pathOpen)
         // Nothing goes over the file: the bytes become a document of their
         // own, whose journal starts on them.
         SetTitle(NextUntitledName());
-        {
-            MovableBlock::Lock lock(*m_hData);
-            m_journal.BeginOnSnapshot(JournalBase(), lock.Bytes());
-        }
+        m_journal.BeginOnSnapshot(JournalBase(), m_hData.Whole());
         if (m_journal.Active())
             left.Remove();
         // Never two documents of one path.

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "doc/ByteStore.h"
 #include "doc/RecoveryJournal.h"
 #include "doc/UndoHistory.h"
 #include "platform/CmdTarget.h"
-#include "platform/MovableBlock.h"
 #include "platform/WholeFile.h"
 
 #include <QObject>
@@ -19,14 +19,14 @@
 class CCalvoraView;
 class QIODevice;
 
-// One open file, whole, as one block of bytes.
+// One open file, whole, in memory.
 class CCalvoraDoc : public QObject, public CCmdTarget {
     Q_OBJECT
 public:
     CCalvoraDoc();
     ~CCalvoraDoc() override;
 
-    std::optional<MovableBlock> m_hData;  // exactly m_lSize bytes; empty in a new document
+    ByteStore m_hData;  // exactly m_lSize bytes; no block in a new document
     std::int32_t m_lSize = 0;
     bool m_bBackupDone = false;
     bool m_bReadOnly = false;
@@ -135,8 +135,8 @@ private:
     // Reads the whole file at path into the bytes; false with the reason.
     bool ReadWhole(const QString& path, FileStamp& stamp, QString& error);
     RecoveryJournal::Base JournalBase() const;
-    // Makes the journal when needed, has `record` write the change to it
-    // (given the bytes after the change) and writes it out.
+    // Makes the journal when needed, has `record` write the change (made
+    // already) to the journal's writer and writes it out.
     template <class Record>
     void Journal(Record&& record);
 

@@ -216,17 +216,10 @@ bool JournalReplay::Materialize(ByteBuffer buffer) const
 {
     const std::int64_t base = buffer.size;
     const std::int64_t size = m_size;
-    if (size > base) {
-        if (!buffer.block)
-            buffer.block = MovableBlock::Alloc(static_cast<std::int32_t>(size));
-        else if (!buffer.block->Resize(static_cast<std::int32_t>(size)))
-            return false;
-        if (!buffer.block)
-            return false;
-    }
-    if (buffer.block) {
-        MovableBlock::Lock lock(*buffer.block);
-        std::uint8_t* data = lock.Bytes().data();
+    if (size > base && !buffer.bytes.Insert(base, size - base, 0))
+        return false;
+    if (buffer.bytes.HasBlock()) {
+        std::uint8_t* data = buffer.bytes.Whole().data();
         // The base's runs keep their order, so those going towards the start
         // can move first to last, and those going towards the end last to
         // first, without one overwriting another before it has moved.
@@ -253,7 +246,7 @@ bool JournalReplay::Materialize(ByteBuffer buffer) const
             }
     }
     if (size < base)
-        buffer.block->Resize(static_cast<std::int32_t>(size));
+        buffer.bytes.Erase(size, base - size);
     buffer.size = static_cast<std::int32_t>(size);
     return true;
 }

@@ -28,7 +28,7 @@ public:
 
     // Turns the base's bytes in buffer into the replayed ones, in place.
     // False, with the base unchanged, when the block cannot grow.
-    // REQUIRES: buffer holds the base (baseSize bytes), its block unlocked.
+    // REQUIRES: buffer holds the base (baseSize bytes).
     bool Materialize(ByteBuffer buffer) const;
     // Makes the replayed bytes in a new block, reading each run of the base
     // straight into its place: `readBase` fills `to` with the base's bytes

@@ -92,7 +92,7 @@ std::string RecoveryJournal::Folder()
 void RecoveryJournal::SetEnabled(bool on) { g_enabled = on; }
 void RecoveryJournal::SetSnapshotMinimum(std::int64_t bytes) { g_snapshotMinimum = bytes; }
 
-bool RecoveryJournal::Prepare(const Base& base, std::span<const std::uint8_t> bytes)
+bool RecoveryJournal::Prepare(const Base& base, ByteStore& bytes)
 {
     if (m_file)
         return true;
@@ -114,7 +114,7 @@ bool RecoveryJournal::Prepare(const Base& base, std::span<const std::uint8_t> by
     if (head.hash)
         return Begin(head, std::nullopt);
     // The file no longer gives back what was loaded: the journal starts from the bytes as they are.
-    Begin(head, bytes);
+    Begin(head, bytes.Whole());
     return false;
 }
 
@@ -156,7 +156,7 @@ bool RecoveryJournal::WriteSnapshot(JournalHead& head, const std::string& journa
     return true;
 }
 
-void RecoveryJournal::Commit(std::span<const std::uint8_t> bytes)
+void RecoveryJournal::Commit(ByteStore& bytes)
 {
     const auto pending = m_writer.Pending();
     if (!m_file || pending.empty()) {
@@ -170,8 +170,8 @@ void RecoveryJournal::Commit(std::span<const std::uint8_t> bytes)
         Fail();
         return;
     }
-    if (m_file->Size() > SnapshotSize(static_cast<std::int64_t>(bytes.size()))) {
-        Snapshot(bytes);
+    if (m_file->Size() > SnapshotSize(bytes.Size())) {
+        Snapshot(bytes.Whole());
         return;
     }
     if (m_unsynced > kSyncAtOnce) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "doc/ByteStore.h"
 #include "doc/JournalFormat.h"
 #include "doc/JournalReplay.h"
 #include "doc/UndoHistory.h"
@@ -76,11 +77,11 @@ public:
     // none. `bytes` are the document's, the change already made; when the
     // file cannot give the base back they become the journal's snapshot,
     // which holds the change too, and false says to record nothing.
-    bool Prepare(const Base& base, std::span<const std::uint8_t> bytes);
+    bool Prepare(const Base& base, ByteStore& bytes);
     JournalWriter& Writer() { return m_writer; }
     // Writes what the writer holds; `bytes` are the document's after the
     // change. A journal grown past SnapshotSize starts again on a snapshot.
-    void Commit(std::span<const std::uint8_t> bytes);
+    void Commit(ByteStore& bytes);
     static std::int64_t SnapshotSize(std::int64_t documentSize);
     // The journal starts again on a snapshot of `bytes`, the document's now.
     void Snapshot(std::span<const std::uint8_t> bytes);

@@ -2,7 +2,6 @@
 #include "doc/UndoHistory.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -35,21 +34,20 @@ UNDOREC TakeLastRecord(UndoHistory& history, std::int32_t& count)
     return std::exchange(history[static_cast<std::size_t>(--count)], UNDOREC{});
 }
 
-std::optional<UNDOREC> MakeRecord(std::span<const std::uint8_t> data, std::int32_t offset, std::int32_t length,
-                                  int kind)
+std::optional<UNDOREC> MakeRecord(const ByteStore& bytes, std::int32_t offset, std::int32_t length, int kind)
 {
     UNDOREC rec;
     rec.offset = offset;
     rec.kind = kind;
     rec.length = length;
     if (kind == UNDO_DELETE || kind == UNDO_BLOCK) {
-        if (offset < 0 || length < 0 || std::int64_t{offset} + length > static_cast<std::int64_t>(data.size()))
+        if (offset < 0 || length < 0 || std::int64_t{offset} + length > bytes.Size())
             return std::nullopt;
         rec.saved = MovableBlock::Alloc(length);
         if (!rec.saved)
             return std::nullopt;
         MovableBlock::Lock lock(*rec.saved);
-        std::copy_n(data.begin() + offset, length, lock.Bytes().begin());
+        bytes.Read(offset, lock.Bytes());
     }
     return rec;
 }
@@ -114,70 +112,31 @@ bool RecordFits(const UNDOREC& rec, std::int32_t size)
 
 bool InsertBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count, std::uint8_t fill)
 {
-    const std::int32_t size = buffer.size;
-    if (!SizeFits(size, count))
+    if (!SizeFits(buffer.size, count) || !buffer.bytes.Insert(offset, count, fill))
         return false;
-    if (!buffer.block) {
-        buffer.block = MovableBlock::Alloc(count);
-        if (!buffer.block)
-            return false;
-    } else if (!buffer.block->Resize(size + count)) {
-        return false;
-    }
-    MovableBlock::Lock lock(*buffer.block);
-    const auto bytes = lock.Bytes();
-    std::copy_backward(bytes.begin() + offset, bytes.begin() + size, bytes.begin() + size + count);
-    std::fill_n(bytes.begin() + offset, count, fill);
-    buffer.size = size + count;
+    buffer.size += count;
     return true;
 }
 
-bool DeleteBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count)
+void DeleteBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count)
 {
-    if (count == 0)
-        return !buffer.block || !buffer.block->Locked();
-    const std::int32_t size = buffer.size;
-    if (buffer.block->Locked())
-        return false;
-    {
-        MovableBlock::Lock lock(*buffer.block);
-        const auto bytes = lock.Bytes();
-        std::copy(bytes.begin() + offset + count, bytes.begin() + size, bytes.begin() + offset);
-    }
-    buffer.block->Resize(size - count);
-    buffer.size = size - count;
-    return true;
+    buffer.bytes.Erase(offset, count);
+    buffer.size -= count;
 }
 
 bool ReplaceBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count, std::int32_t newCount,
                   std::uint8_t fill)
 {
-    // Only the difference moves the bytes after the run; a growth fails before anything changed.
+    // Only the difference is inserted or removed; a growth fails before anything changed.
     if (newCount > count) {
         if (!InsertBytes(buffer, offset + count, newCount - count, fill))
             return false;
-    } else if (newCount < count && !DeleteBytes(buffer, offset + newCount, count - newCount)) {
-        return false;
+    } else if (newCount < count) {
+        DeleteBytes(buffer, offset + newCount, count - newCount);
     }
-    if (newCount > 0) {
-        MovableBlock::Lock lock(*buffer.block);
-        std::fill_n(lock.Bytes().begin() + offset, std::min(count, newCount), fill);
-    }
+    buffer.bytes.Fill(offset, std::min(count, newCount), fill);
     return true;
 }
-
-namespace {
-
-// The bytes of the document, or an empty span when it has no block yet.
-std::span<std::uint8_t> BytesOf(std::optional<MovableBlock::Lock>& lock, ByteBuffer buffer)
-{
-    if (!buffer.block)
-        return {};
-    lock.emplace(*buffer.block);
-    return lock->Bytes();
-}
-
-} // namespace
 
 ApplyOutcome ApplyRecord(ByteBuffer buffer, UNDOREC& rec)
 {
@@ -187,38 +146,30 @@ ApplyOutcome ApplyRecord(ByteBuffer buffer, UNDOREC& rec)
     const std::int32_t length = rec.length;
     switch (rec.kind) {
     case UNDO_BYTE: {
-        MovableBlock::Lock lock(*buffer.block);
-        std::uint8_t& byte = lock.Bytes()[static_cast<std::size_t>(offset)];
-        UNDOREC reverse = MakeByteRecord(offset, byte);
-        byte = rec.value;
+        UNDOREC reverse = MakeByteRecord(offset, buffer.bytes.At(offset));
+        buffer.bytes.Fill(offset, 1, rec.value);
         return {ApplyStatus::Applied, std::move(reverse)};
     }
     case UNDO_INSERT: {
-        std::optional<UNDOREC> reverse;
-        {
-            std::optional<MovableBlock::Lock> lock;
-            reverse = MakeRecord(BytesOf(lock, buffer), offset, length, UNDO_DELETE);
-        }
-        if (!reverse || !DeleteBytes(buffer, offset, length))
+        std::optional<UNDOREC> reverse = MakeRecord(buffer.bytes, offset, length, UNDO_DELETE);
+        if (!reverse)
             return {ApplyStatus::NoMemory, {}};
+        DeleteBytes(buffer, offset, length);
         return {ApplyStatus::Applied, std::move(*reverse)};
     }
     case UNDO_DELETE: {
         if (!InsertBytes(buffer, offset, length, 0))
             return {ApplyStatus::NoMemory, {}};
         MovableBlock::Lock from(*rec.saved);
-        MovableBlock::Lock to(*buffer.block);
-        std::copy_n(from.Bytes().begin(), length, to.Bytes().begin() + offset);
-        return {ApplyStatus::Applied, *MakeRecord({}, offset, length, UNDO_INSERT)};
+        buffer.bytes.Overwrite(offset, from.Bytes());
+        return {ApplyStatus::Applied, *MakeRecord(buffer.bytes, offset, length, UNDO_INSERT)};
     }
     case UNDO_BLOCK: {
-        std::optional<MovableBlock::Lock> lock;
-        const auto bytes = BytesOf(lock, buffer);
-        auto reverse = MakeRecord(bytes, offset, length, UNDO_BLOCK);
+        auto reverse = MakeRecord(buffer.bytes, offset, length, UNDO_BLOCK);
         if (!reverse)
             return {ApplyStatus::NoMemory, {}};
         MovableBlock::Lock from(*rec.saved);
-        std::copy_n(from.Bytes().begin(), length, bytes.begin() + offset);
+        buffer.bytes.Overwrite(offset, from.Bytes());
         return {ApplyStatus::Applied, std::move(*reverse)};
     }
     default:

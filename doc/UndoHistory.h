@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "doc/ByteStore.h"
 #include "platform/MovableBlock.h"
 
 #include <array>
@@ -44,11 +45,10 @@ bool AppendRecord(UndoHistory& history, std::int32_t& count, UNDOREC rec);
 // Takes the last record off. REQUIRES: count > 0.
 UNDOREC TakeLastRecord(UndoHistory& history, std::int32_t& count);
 
-// A record of a change about to be made at offset in data. UNDO_DELETE and
+// A record of a change about to be made at offset in bytes. UNDO_DELETE and
 // UNDO_BLOCK copy `length` bytes from offset; nullopt when there is no memory
-// for the copy, or the run does not lie within data.
-std::optional<UNDOREC> MakeRecord(std::span<const std::uint8_t> data, std::int32_t offset, std::int32_t length,
-                                  int kind);
+// for the copy, or the run does not lie within the bytes.
+std::optional<UNDOREC> MakeRecord(const ByteStore& bytes, std::int32_t offset, std::int32_t length, int kind);
 UNDOREC MakeByteRecord(std::int32_t offset, std::uint8_t value);
 
 // Keeps the `count` records of a history on their bytes after a change made
@@ -72,25 +72,23 @@ void SetMaxDocumentSize(std::int32_t size);
 // Whether a document of `size` bytes that grows by `growth` stays within it.
 bool SizeFits(std::int32_t size, std::int64_t growth);
 
-// The bytes of a document: exactly `size` bytes, and no block at all in a new
-// document until its first insertion.
+// The bytes of a document and its size, which follows theirs.
 struct ByteBuffer {
-    std::optional<MovableBlock>& block;
+    ByteStore& bytes;
     std::int32_t& size;
 };
 
 // Inserts count bytes of fill before the byte at offset. False, with nothing
-// changed, when the block cannot grow (no memory, or it is locked) or the
-// size would pass the largest. REQUIRES: 0 <= offset <= size, count >= 0.
+// changed, when there is no memory for them or the size would pass the
+// largest. REQUIRES: 0 <= offset <= size, count >= 0.
 bool InsertBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count, std::uint8_t fill);
 
-// Removes count bytes from offset. False, with nothing changed, only while
-// the block is locked. REQUIRES: 0 <= offset, count >= 0, offset + count <= size.
-bool DeleteBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count);
+// Removes count bytes from offset. REQUIRES: 0 <= offset, count >= 0, offset + count <= size.
+void DeleteBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count);
 
-// Puts newCount bytes of fill in the place of the count bytes at offset,
-// moving the bytes after them once. False, with nothing changed, when the
-// block cannot grow or is locked, or the size would pass the largest.
+// Puts newCount bytes of fill in the place of the count bytes at offset.
+// False, with nothing changed, when there is no memory to grow or the size
+// would pass the largest.
 // REQUIRES: 0 <= offset, count >= 0, offset + count <= size, newCount >= 0.
 bool ReplaceBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count, std::int32_t newCount,
                   std::uint8_t fill);

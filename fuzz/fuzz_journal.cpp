@@ -7,6 +7,7 @@
 #include "FuzzCheck.h"
 
 #include "doc/JournalFormat.h"
+#include "doc/ByteStore.h"
 #include "doc/JournalReplay.h"
 #include "platform/MovableBlock.h"
 
@@ -348,17 +349,21 @@ struct Model {
     }
 };
 
-std::optional<MovableBlock> BaseBlock(const Bytes& base)
+ByteStore BaseStore(const Bytes& base)
 {
-    if (base.empty())
-        return std::nullopt;
-    auto block = MovableBlock::Alloc(static_cast<std::int32_t>(base.size()));
-    FUZZ_CHECK(block.has_value());
-    {
-        MovableBlock::Lock lock(*block);
-        std::copy(base.begin(), base.end(), lock.Bytes().begin());
+    ByteStore store;
+    if (!base.empty()) {
+        FUZZ_CHECK(store.Insert(0, static_cast<std::int64_t>(base.size()), 0));
+        store.Overwrite(0, base);
     }
-    return block;
+    return store;
+}
+
+Bytes BytesOf(const ByteStore& store)
+{
+    Bytes bytes(static_cast<std::size_t>(store.Size()));
+    store.Read(0, bytes);
+    return bytes;
 }
 
 Bytes BytesOf(std::optional<MovableBlock>& block)
@@ -372,11 +377,11 @@ Bytes BytesOf(std::optional<MovableBlock>& block)
 // The replayed bytes made in the base's own block.
 Bytes Materialized(const JournalReplay& replay, const Bytes& base)
 {
-    std::optional<MovableBlock> block = BaseBlock(base);
+    ByteStore store = BaseStore(base);
     auto size = static_cast<std::int32_t>(base.size());
-    FUZZ_CHECK(replay.Materialize({block, size}));
-    FUZZ_CHECK(size == replay.Size() && (block ? block->Size() : 0) == size);
-    return BytesOf(block);
+    FUZZ_CHECK(replay.Materialize({store, size}));
+    FUZZ_CHECK(size == replay.Size() && store.Size() == size);
+    return BytesOf(store);
 }
 
 void CheckMaterialized(const JournalReplay& replay, const Bytes& base, const Model& model)
@@ -414,21 +419,21 @@ void CheckMade(const JournalReplay& replay, const Bytes& base, const Model& mode
     if (read > 0)
         FUZZ_CHECK(!replay.Build([](std::int64_t, std::span<std::uint8_t>) { return false; }));
 
-    std::optional<MovableBlock> block = BaseBlock(base);
+    ByteStore store = BaseStore(base);
     auto size = static_cast<std::int32_t>(base.size());
     MovableBlock::SetAllocationLimit(base.size());
     const bool builtWithout = replay.Build([&](std::int64_t from, std::span<std::uint8_t> to) {
                                          std::copy_n(base.begin() + from, to.size(), to.begin());
                                          return true;
                                      }).has_value();
-    const bool madeWithout = replay.Materialize({block, size});
+    const bool madeWithout = replay.Materialize({store, size});
     MovableBlock::SetAllocationLimit(std::nullopt);
     FUZZ_CHECK(builtWithout == (replay.Size() == 0));
     FUZZ_CHECK(madeWithout == (replay.Size() <= baseSize));
     if (madeWithout)
-        FUZZ_CHECK(BytesOf(block) == made);
+        FUZZ_CHECK(BytesOf(store) == made);
     else
-        FUZZ_CHECK(size == baseSize && BytesOf(block) == base);
+        FUZZ_CHECK(size == baseSize && BytesOf(store) == base);
 }
 
 // Every record the reader gives, in a replay that goes on past those it

@@ -77,30 +77,35 @@ void MovableBlock::SetAllocationLimit(std::optional<std::size_t> bytes) { g_limi
 
 bool MovableBlock::WithinLimit(std::size_t bytes) { return !g_limit || g_allocated + bytes <= *g_limit; }
 
-std::optional<MovableBlock> MovableBlock::Alloc(std::int32_t size)
+std::optional<MovableBlock> MovableBlock::Alloc(std::int32_t size, std::optional<std::int32_t> counted)
 {
-    if (size < 0 || !Reserve(0, static_cast<std::size_t>(size)))
+    const std::int32_t count = counted.value_or(size);
+    if (size < 0 || count < 0 || count > size || !Reserve(0, static_cast<std::size_t>(count)))
         return std::nullopt;
     MovableBlock block;
     block.m_mapped = MappedLength(size);
     block.m_data = Map(block.m_mapped);
     if (!block.m_data) {
-        g_allocated -= static_cast<std::size_t>(size);
+        g_allocated -= static_cast<std::size_t>(count);
         return std::nullopt;
     }
     block.m_size = size;
+    block.m_counted = count;
     return block;
 }
 
-bool MovableBlock::Resize(std::int32_t newSize)
+bool MovableBlock::Resize(std::int32_t newSize, std::optional<std::int32_t> counted)
 {
-    if (m_locks != 0 || newSize < 0)
+    const std::int32_t count = counted.value_or(newSize);
+    if (m_locks != 0 || newSize < 0 || count < 0 || count > newSize)
         return false;
-    // A shrink is never refused, whatever the limit.
-    if (newSize < m_size)
-        g_allocated -= static_cast<std::size_t>(m_size - newSize);
-    else if (!Reserve(static_cast<std::size_t>(m_size), static_cast<std::size_t>(newSize)))
+    // Counting fewer bytes is never refused, whatever the limit.
+    if (count < m_counted)
+        g_allocated -= static_cast<std::size_t>(m_counted - count);
+    else if (!Reserve(static_cast<std::size_t>(m_counted), static_cast<std::size_t>(count)))
         return false;
+    const std::int32_t oldCounted = m_counted;
+    m_counted = count;
     const std::size_t oldMapped = m_mapped;
     const std::size_t mapped = MappedLength(newSize);
     if (mapped != m_mapped) {
@@ -109,7 +114,8 @@ bool MovableBlock::Resize(std::int32_t newSize)
             m_data = static_cast<std::uint8_t*>(data);
             m_mapped = mapped;
         } else if (newSize > m_size) {
-            Reserve(static_cast<std::size_t>(newSize), static_cast<std::size_t>(m_size));
+            g_allocated = g_allocated - static_cast<std::size_t>(count) + static_cast<std::size_t>(oldCounted);
+            m_counted = oldCounted;
             return false;
         }
         // A shrink that cannot unmap keeps its pages, longer than needed.
@@ -129,17 +135,19 @@ void MovableBlock::Release()
 {
     if (m_data) {
         Unmap(m_data, m_mapped);
-        g_allocated -= static_cast<std::size_t>(m_size);
+        g_allocated -= static_cast<std::size_t>(m_counted);
     }
     m_data = nullptr;
     m_mapped = 0;
     m_size = 0;
+    m_counted = 0;
     m_locks = 0;
 }
 
 MovableBlock::MovableBlock(MovableBlock&& other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)), m_mapped(std::exchange(other.m_mapped, 0)),
-      m_size(std::exchange(other.m_size, 0)), m_locks(std::exchange(other.m_locks, 0))
+      m_size(std::exchange(other.m_size, 0)), m_counted(std::exchange(other.m_counted, 0)),
+      m_locks(std::exchange(other.m_locks, 0))
 {
 }
 
@@ -150,6 +158,7 @@ MovableBlock& MovableBlock::operator=(MovableBlock&& other) noexcept
         m_data = std::exchange(other.m_data, nullptr);
         m_mapped = std::exchange(other.m_mapped, 0);
         m_size = std::exchange(other.m_size, 0);
+        m_counted = std::exchange(other.m_counted, 0);
         m_locks = std::exchange(other.m_locks, 0);
     }
     return *this;

@@ -8,16 +8,22 @@
 
 // A resizable block of bytes that is only addressable while locked. Every
 // allocation can fail; a test can impose a limit to reach those paths.
+//
+// `counted`: how many of the block's bytes count against that limit. All of
+// them, unless the holder keeps part of the block as spare room that it
+// claims (by a Resize to the same size) before it fills it.
+// REQUIRES: 0 <= counted <= size.
 class MovableBlock {
 public:
     // A zero-filled block of `size` bytes, or nullopt when it cannot be had.
-    static std::optional<MovableBlock> Alloc(std::int32_t size);
+    static std::optional<MovableBlock> Alloc(std::int32_t size, std::optional<std::int32_t> counted = {});
 
     // Keeps the first min(old, new) bytes and zero-fills the rest, without
     // copying the bytes kept. On failure returns false and leaves the block as
     // it was. A locked block is never resized (a live span would dangle):
-    // that fails too. Shrinking an unlocked block always succeeds.
-    bool Resize(std::int32_t newSize);
+    // that fails too. A resize that counts no more bytes than before always
+    // succeeds on an unlocked block.
+    bool Resize(std::int32_t newSize, std::optional<std::int32_t> counted = {});
 
     std::int32_t Size() const { return m_size; }
     bool Locked() const { return m_locks > 0; }
@@ -56,5 +62,6 @@ private:
     std::uint8_t* m_data = nullptr;
     std::size_t m_mapped = 0;
     std::int32_t m_size = 0;
+    std::int32_t m_counted = 0;
     int m_locks = 0;
 };

@@ -111,8 +111,7 @@ struct Pass {
     std::optional<ReplaceAllOutcome> InPlace(ByteBuffer buffer, std::int32_t q, RecordRing& ring) const
     {
         std::int32_t last = q;
-        MovableBlock::Lock lock(*buffer.block);
-        std::uint8_t* data = lock.Bytes().data();
+        std::uint8_t* data = buffer.bytes.Whole().data();
         for (; q >= 0; q = Find(data, buffer.size, request.direction == 0 ? q + n : q - 1)) {
             ring.Push(q, {data + q, static_cast<std::size_t>(n)});
             step(q);
@@ -132,8 +131,7 @@ struct Pass {
         std::vector<std::int32_t> at;
         std::int32_t stoppedAt = -1;
         {
-            MovableBlock::Lock lock(*buffer.block);
-            const std::uint8_t* data = lock.Bytes().data();
+            const std::uint8_t* data = buffer.bytes.Whole().data();
             for (; q >= 0; q = Find(data, size, q + n)) {
                 const std::int64_t now = q + shift * static_cast<std::int64_t>(at.size());
                 if (!SizeFits(size, shift * static_cast<std::int64_t>(at.size() + 1))) {
@@ -149,11 +147,10 @@ struct Pass {
         if (count == 0)
             return Stopped(stoppedAt);
         const std::int64_t newSize = size + shift * count;
-        if (shift > 0 && !buffer.block->Resize(static_cast<std::int32_t>(newSize)))
+        if (shift > 0 && !buffer.bytes.Insert(size, newSize - size, 0))
             return std::nullopt;
         {
-            MovableBlock::Lock lock(*buffer.block);
-            std::uint8_t* data = lock.Bytes().data();
+            std::uint8_t* data = buffer.bytes.Whole().data();
             const auto match = [&](std::int64_t k) { return k < count ? at[static_cast<std::size_t>(k)] : size; };
             // The bytes between match k and the next one, and then match k's replacement.
             const auto place = [&](std::int64_t k) {
@@ -178,7 +175,7 @@ struct Pass {
             }
         }
         if (shift < 0)
-            buffer.block->Resize(static_cast<std::int32_t>(newSize));
+            buffer.bytes.Erase(newSize, size - newSize);
         buffer.size = static_cast<std::int32_t>(newSize);
         return Finish(ring, static_cast<std::int32_t>(at.back() + shift * (count - 1)), stoppedAt);
     }
@@ -193,8 +190,7 @@ struct Pass {
         FrontBuffer after;
         std::int32_t stoppedAt = -1;
         {
-            MovableBlock::Lock lock(*buffer.block);
-            const std::uint8_t* old = lock.Bytes().data();
+            const std::uint8_t* old = buffer.bytes.Whole().data();
             while (q >= 0) {
                 // Matches lie before the replacements made, so q stays where it is.
                 if (!SizeFits(c, static_cast<std::int64_t>(after.Size()) + r - n)) {
@@ -226,14 +222,11 @@ struct Pass {
             return Stopped(stoppedAt);
         const auto rest = after.Bytes();
         const std::int32_t newSize = c + static_cast<std::int32_t>(rest.size());
-        if (newSize > buffer.size && !buffer.block->Resize(newSize))
+        if (newSize > buffer.size && !buffer.bytes.Insert(buffer.size, newSize - buffer.size, 0))
             return std::nullopt;
-        {
-            MovableBlock::Lock lock(*buffer.block);
-            std::copy(rest.begin(), rest.end(), lock.Bytes().begin() + c);
-        }
+        buffer.bytes.Overwrite(c, rest);
         if (newSize < buffer.size)
-            buffer.block->Resize(newSize);
+            buffer.bytes.Erase(newSize, buffer.size - newSize);
         buffer.size = newSize;
         return Finish(ring, c, stoppedAt);
     }

@@ -39,7 +39,7 @@ struct ReplaceAllOutcome {
 // nullopt, with the bytes unchanged, when memory for the pass or for the
 // records' copies cannot be had; replacing one at a time then shows where
 // that leads.
-// REQUIRES: the block unlocked; 0 <= caret; find and replace at most 256 bytes.
+// REQUIRES: 0 <= caret; find and replace at most 256 bytes.
 std::optional<ReplaceAllOutcome> ReplaceAllAtOnce(ByteBuffer buffer, const ReplaceAllRequest& request,
                                                   std::int32_t caret,
                                                   const std::function<void(std::int32_t)>& step);

@@ -474,10 +474,9 @@ void CValuesPanel::ShowRows(CCalvoraView* view)
     const std::int32_t caret = view->m_lCaret;
     std::array<std::uint8_t, kValueBytesNeeded> bytes{};
     std::size_t n = 0;
-    if (doc->m_hData && caret >= 0 && caret < doc->m_lSize) {
+    if (caret >= 0 && caret < doc->m_lSize) {
         n = static_cast<std::size_t>(std::min<std::int64_t>(kValueBytesNeeded, doc->m_lSize - caret));
-        MovableBlock::Lock lock(*doc->m_hData);
-        std::memcpy(bytes.data(), lock.Bytes().data() + caret, n);
+        doc->m_hData.Read(caret, std::span(bytes).first(n));
     }
     std::optional<SelectionSpan> selection;
     if (auto range = SelectedRange(view->m_lAnchor, view->m_lCaret))
@@ -530,10 +529,7 @@ void CValuesPanel::WriteRow(ValueRow row)
         SetMessage(QStringLiteral("%1: no memory to record the change.").arg(name));
         return;
     }
-    {
-        MovableBlock::Lock lock(*doc->m_hData);
-        std::memcpy(lock.Bytes().data() + caret, value.bytes.data(), value.bytes.size());
-    }
+    doc->m_hData.Overwrite(caret, value.bytes);
     doc->JournalOverwrite(caret, n);
     // A first hex digit pending on these bytes no longer goes with them.
     if (g_bNibblePending && g_lNibbleOffset >= caret && g_lNibbleOffset < caret + n)

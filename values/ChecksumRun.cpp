@@ -87,8 +87,7 @@ void ChecksumRun::FeedSlice()
     clock.start();
     bool starved = false;
     {
-        MovableBlock::Lock lock(*m_doc->m_hData);
-        const auto bytes = lock.Bytes().subspan(static_cast<std::size_t>(m_lStart), static_cast<std::size_t>(m_lLength));
+        const auto bytes = m_doc->m_hData.Run(m_lStart, m_lLength);
         while (m_job->Fed() < m_lLength && clock.nsecsElapsed() < kSliceNs) {
             const auto at = static_cast<std::size_t>(m_job->Fed());
             const std::size_t want = std::min(DigestJob::kChunk, bytes.size() - at);

@@ -22,6 +22,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <vector>
 #include <cmath>
 
 bool g_bNibblePending = false;
@@ -235,16 +236,15 @@ void CCalvoraView::OnDraw(QPainter& painter)
     int y = 0;
     std::int32_t o = m_lTop;
     const std::int32_t size = m_pDocument->m_lSize;
-    if (m_pDocument->m_hData) {
-        MovableBlock::Lock lock(*m_pDocument->m_hData);
-        const auto bytes = lock.Bytes();
+    if (m_pDocument->m_hData.HasBlock()) {
         std::string line;
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(m_nBytesPerLine, 0)));
         while (y < clientHeight) {
             const std::int32_t count =
                 o < size ? std::min<std::int32_t>(m_nBytesPerLine, size - o) : 0;
-            FormatHexLine(line, o,
-                          bytes.subspan(static_cast<std::size_t>(std::min(o, size)), static_cast<std::size_t>(count)),
-                          m_nBytesPerLine);
+            const std::span<std::uint8_t> shown = std::span(bytes).first(static_cast<std::size_t>(count));
+            m_pDocument->m_hData.Read(o, shown);
+            FormatHexLine(line, o, shown, m_nBytesPerLine);
             DrawLine(painter, line, o, y);
             y += m_nLineHeight;
             // With no bytes per line no row holds the last byte: every row shows the same offset.
@@ -653,7 +653,7 @@ void CCalvoraView::OnChar(unsigned int nChar)
         TypeInserting(nChar);
         return;
     }
-    if (m_nBytesPerLine == 0 || !m_pDocument->m_hData || m_pDocument->m_lSize == 0)
+    if (m_nBytesPerLine == 0 || m_pDocument->m_lSize == 0)
         return;
     if (!Layout().InView(m_lCaret)) {
         MoveCaretTo(m_lCaret);
@@ -665,9 +665,8 @@ void CCalvoraView::OnChar(unsigned int nChar)
         g_bNibblePending = false;
     }
 
-    MovableBlock::Lock lock(*m_pDocument->m_hData);
-    std::uint8_t& byte = lock.Bytes()[static_cast<std::size_t>(m_lCaret)];
-    const std::uint8_t v = byte;
+    ByteStore& bytes = m_pDocument->m_hData;
+    const std::uint8_t v = bytes.At(m_lCaret);
     const std::int32_t b = m_nBytesPerLine;
     const std::int32_t lastByte = std::min(m_lDataSize, m_pDocument->m_lSize) - 1;
     int bandTop = 0;
@@ -675,7 +674,7 @@ void CCalvoraView::OnChar(unsigned int nChar)
 
     if (m_bAsciiColumn) {
         RecordUndoByte(v);
-        byte = static_cast<std::uint8_t>(nChar & 0xFF);
+        bytes.Fill(m_lCaret, 1, static_cast<std::uint8_t>(nChar & 0xFF));
         m_pDocument->JournalOverwrite(m_lCaret, 1);
     } else {
         const int d = HexDigitValue(nChar);
@@ -694,7 +693,7 @@ void CCalvoraView::OnChar(unsigned int nChar)
             else
                 RecordUndoByte(v);
             const bool lowHalf = g_bNibblePending && g_bNibbleInserted;
-            byte = static_cast<std::uint8_t>(lowHalf ? (v & 0xF0) | d : (v * 16 + d) & 0xFF);
+            bytes.Fill(m_lCaret, 1, static_cast<std::uint8_t>(lowHalf ? (v & 0xF0) | d : (v * 16 + d) & 0xFF));
             m_pDocument->JournalOverwrite(m_lCaret, 1);
             if (!g_bNibblePending) {
                 g_lNibbleOffset = m_lCaret;

@@ -100,11 +100,7 @@ void CCalvoraView::AppendUndo(UNDOREC rec)
 
 std::optional<UNDOREC> CCalvoraView::MakeRecordAt(std::int32_t offset, std::int32_t length, int kind)
 {
-    // A new document has no block until its first insertion.
-    if (!m_pDocument->m_hData)
-        return MakeRecord({}, offset, length, kind);
-    MovableBlock::Lock lock(*m_pDocument->m_hData);
-    return MakeRecord(lock.Bytes(), offset, length, kind);
+    return MakeRecord(m_pDocument->m_hData, offset, length, kind);
 }
 
 int CCalvoraView::RecordUndo(std::int32_t length, int kind)
@@ -161,8 +157,7 @@ bool CCalvoraView::DeleteData(std::int32_t offset, std::int32_t count, bool reco
         if (!rec)
             return false;
     }
-    if (!DeleteBytes(Buffer(), offset, count))
-        return false;
+    DeleteBytes(Buffer(), offset, count);
     m_pDocument->JournalDelete(offset, count);
     m_pDocument->BytesMoved(this, offset, -count);
     if (rec)
@@ -281,15 +276,13 @@ bool CCalvoraView::ConfirmLengthChange(int stringId)
 
 void CCalvoraView::ReadDocumentBytes(ByteRange range, std::span<std::uint8_t> out)
 {
-    MovableBlock::Lock lock(*m_pDocument->m_hData);
-    const auto from = lock.Bytes().subspan(static_cast<std::size_t>(range.start), out.size());
-    std::copy(from.begin(), from.end(), out.begin());
+    m_pDocument->m_hData.Read(range.start, out);
 }
 
 bool CCalvoraView::CopySelection(TextForm form, bool binary)
 {
     const auto range = SelectionInData();
-    if (!range || !m_pDocument->m_hData)
+    if (!range || !m_pDocument->m_hData.HasBlock())
         return false;
     // The one copy of the bytes: "Binary Data" and every text are made from it.
     auto data = ClipboardBuffer(qsizetype{kBinaryDataHeader} + (range->end - range->start));
@@ -412,10 +405,7 @@ void CCalvoraView::PasteBytes(std::span<const std::uint8_t> bytes)
     } else if (!InsertData(at, n, 0, true)) {
         return;
     }
-    {
-        MovableBlock::Lock lock(*m_pDocument->m_hData);
-        std::copy(bytes.begin(), bytes.end(), lock.Bytes().begin() + at);
-    }
+    m_pDocument->m_hData.Overwrite(at, bytes);
     m_pDocument->JournalOverwrite(at, n);
     m_lAnchor = at;
     m_lCaret = at + n;

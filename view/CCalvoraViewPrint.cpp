@@ -16,6 +16,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -79,10 +80,10 @@ void CCalvoraView::OnPrint(QPainter& painter, CPrintInfo& info)
     painter.drawText(QPoint(0, rows.headerY + m.ascent), m_pDocument->GetPathName());
     painter.drawLine(0, rows.headerRuleY, right, rows.headerRuleY);
 
-    if (m_pDocument->m_hData && span.lineCount > 0) {
-        MovableBlock::Lock lock(*m_pDocument->m_hData);
-        const auto bytes = lock.Bytes();
-        const std::int32_t size = std::min<std::int32_t>(m_lDataSize, static_cast<std::int32_t>(bytes.size()));
+    if (m_pDocument->m_hData.HasBlock() && span.lineCount > 0) {
+        const std::int32_t size =
+            static_cast<std::int32_t>(std::min<std::int64_t>(m_lDataSize, m_pDocument->m_hData.Size()));
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(m_nPrintBytesPerLine));
         const int b = m_nPrintBytesPerLine;
         const LineStyle style{Qt::black, std::nullopt, {}, {}};
         // The screen line without its final blank.
@@ -91,7 +92,9 @@ void CCalvoraView::OnPrint(QPainter& painter, CPrintInfo& info)
         std::int32_t o = span.start;
         for (int i = 0; i < span.lineCount && o < size; ++i, y += lh, o += b) {
             const auto count = static_cast<std::size_t>(std::min<std::int32_t>(b, size - o));
-            const std::string line = FormatHexLine(o, bytes.subspan(static_cast<std::size_t>(o), count), b);
+            const std::span<std::uint8_t> shown = std::span(bytes).first(count);
+            m_pDocument->m_hData.Read(o, shown);
+            const std::string line = FormatHexLine(o, shown, b);
             DrawHexLine(painter, line, b, cells, m, y, style, std::nullopt, QRect(0, y, right, lh));
         }
     }

@@ -16,7 +16,6 @@
 #include <QGuiApplication>
 
 #include <algorithm>
-#include <cstring>
 
 bool g_bReplaceAllStepwise = false;
 
@@ -43,11 +42,10 @@ void OpenBar(QPointer<Bar>& bar)
 
 std::int32_t CCalvoraView::SearchData(const BYTEPATTERN& pattern, int direction, int ignoreCase, std::int32_t start)
 {
-    if (!m_pDocument->m_hData)
+    if (!m_pDocument->m_hData.HasBlock())
         return -1;
-    MovableBlock::Lock lock(*m_pDocument->m_hData);
-    return FindPattern(pattern.bytes, pattern.length, lock.Bytes().data(), m_pDocument->m_lSize, direction,
-                       ignoreCase, start);
+    return FindPattern(pattern.bytes, pattern.length, m_pDocument->m_hData.Whole().data(), m_pDocument->m_lSize,
+                       direction, ignoreCase, start);
 }
 
 std::int32_t CCalvoraView::SearchPastCaret(const BYTEPATTERN& pattern, int direction, int ignoreCase)
@@ -126,8 +124,7 @@ CCalvoraView::EditStatus CCalvoraView::ReplaceAtCaret()
         return status;
     }
     if (r > 0) {
-        MovableBlock::Lock lock(*m_pDocument->m_hData);
-        std::memcpy(lock.Bytes().data() + c, replace.bytes, static_cast<std::size_t>(r));
+        m_pDocument->m_hData.Overwrite(c, {replace.bytes, static_cast<std::size_t>(r)});
         m_pDocument->JournalOverwrite(c, r);
     }
     // An empty replacement at the end leaves nothing at c to anchor on.

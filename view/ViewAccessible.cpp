@@ -2,7 +2,6 @@
 #include "view/ViewAccessible.h"
 
 #include "doc/CCalvoraDoc.h"
-#include "platform/MovableBlock.h"
 #include "view/CCalvoraView.h"
 
 #include <QAccessibleWidget>
@@ -43,12 +42,8 @@ QString CaretDescription(const CCalvoraView& view)
     const std::int32_t caret = view.m_lCaret;
     const QString offset = QString::asprintf("Offset %08X (%d)", static_cast<unsigned>(caret), caret);
     CCalvoraDoc* doc = view.GetDocument();
-    if (doc->m_hData && caret < doc->m_lSize) {
-        MovableBlock::Lock lock(*doc->m_hData);
-        const auto bytes = lock.Bytes();
-        if (static_cast<std::size_t>(caret) < bytes.size())
-            return offset + QString::asprintf(", byte %02X", bytes[static_cast<std::size_t>(caret)]);
-    }
+    if (caret >= 0 && caret < doc->m_hData.Size())
+        return offset + QString::asprintf(", byte %02X", doc->m_hData.At(caret));
     return offset + QStringLiteral(", end of file");
 }
 

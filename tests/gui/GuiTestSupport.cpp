@@ -3,6 +3,7 @@
 
 #include "app/CHexFrame.h"
 #include "app/CMainFrame.h"
+#include "doc/CCalvoraDoc.h"
 #include "platform/ModalDialog.h"
 #include "view/CCalvoraView.h"
 
@@ -111,4 +112,11 @@ void SizeView(CCalvoraView* view, int bytesPerLine, int lines)
         AppTest::Pump();
     }
     view->RecalcLayout();
+}
+
+QByteArray DocumentBytes(const CCalvoraDoc& doc)
+{
+    QByteArray bytes(static_cast<qsizetype>(doc.m_hData.Size()), '\0');
+    doc.m_hData.Read(0, {reinterpret_cast<std::uint8_t*>(bytes.data()), static_cast<std::size_t>(bytes.size())});
+    return bytes;
 }

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class CCalvoraDoc;
 class CCalvoraView;
 class CHexFrame;
 class QDialog;
@@ -56,3 +57,6 @@ protected:
 // Sizes a view's window so that the view shows `bytesPerLine` bytes per line
 // and exactly `lines` whole lines.
 void SizeView(CCalvoraView* view, int bytesPerLine, int lines);
+
+// A document's bytes, read as painting reads them: where its gap lies stays.
+QByteArray DocumentBytes(const CCalvoraDoc& doc);

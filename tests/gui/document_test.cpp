@@ -200,10 +200,7 @@ TEST_F(Document, ReadOnlyDocumentTakesNoUndoRedoOrSave)
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
     m_app->m_pMainWnd->OnWindowNew();
     ASSERT_TRUE(m_doc->m_bReadOnly);
-    const auto bytes = [this] {
-        MovableBlock::Lock lock(*m_doc->m_hData);
-        return QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), m_doc->m_lSize);
-    };
+    const auto bytes = [this] { return DocumentBytes(*m_doc); };
     for (CCalvoraView* view : m_doc->Views()) {
         view->setFocus();
         QApplication::processEvents();

@@ -37,11 +37,8 @@ protected:
     }
     QByteArray Bytes() const
     {
-        if (!m_doc->m_hData)
-            return {};
-        MovableBlock::Lock lock(*m_doc->m_hData);
-        EXPECT_EQ(static_cast<std::int32_t>(lock.Bytes().size()), m_doc->m_lSize);
-        return QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), m_doc->m_lSize);
+        EXPECT_EQ(m_doc->m_hData.Size(), m_doc->m_lSize);
+        return DocumentBytes(*m_doc);
     }
     bool Run(int id) { return m_app->m_pMainWnd->ExecuteCommand(id); }
     bool Enabled(int id)
@@ -600,7 +597,7 @@ TEST_F(Edit, InsertBytesIntoANewDocument)
     Start();
     ASSERT_TRUE(Run(ID_FILE_NEW));
     m_doc = m_app->Documents().at(0);
-    ASSERT_FALSE(m_doc->m_hData);
+    ASSERT_FALSE(m_doc->m_hData.HasBlock());
     AnswerCount("0");
     m_answers = {MbResult::Yes};
     ASSERT_TRUE(Run(ID_DELETE_BYTES));

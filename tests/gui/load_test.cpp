@@ -33,8 +33,8 @@ QByteArray Bytes(qint64 size)
 
 QByteArray Contents(const CCalvoraDoc& doc)
 {
-    MovableBlock::Lock lock(const_cast<MovableBlock&>(*doc.m_hData));
-    return QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), doc.m_lSize);
+    EXPECT_EQ(doc.m_hData.Size(), doc.m_lSize);
+    return DocumentBytes(doc);
 }
 
 } // namespace
@@ -53,7 +53,7 @@ TEST_F(Load, BigFileTakesExactlyTheBytesThereAreWhateverItsStatedSize)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
         CCalvoraDoc doc;
         ASSERT_EQ(doc.SerializeLoad(file, stated), CCalvoraDoc::LoadResult::Ok) << "stated " << stated;
-        EXPECT_EQ(doc.m_hData->Size(), kBig) << "stated " << stated;
+        EXPECT_EQ(doc.m_hData.Size(), kBig) << "stated " << stated;
         EXPECT_TRUE(Contents(doc) == bytes) << "stated " << stated;
     }
 }

@@ -504,17 +504,14 @@ protected:
         const std::int32_t size = m_doc->m_lSize;
         if (size != m.Size())
             out << "size " << size << ", model " << m.Size() << "; ";
-        if (size > 0 && !m_doc->m_hData)
-            out << "no block for " << size << " bytes; ";
-        if (m_doc->m_hData && size == m.Size()) {
-            MovableBlock::Lock lock(*m_doc->m_hData);
-            const auto bytes = lock.Bytes();
-            if (static_cast<std::int32_t>(bytes.size()) != size)
-                out << "block of " << bytes.size() << " bytes; ";
-            else if (!std::equal(bytes.begin(), bytes.end(), m.bytes.begin())) {
-                const auto diff = std::mismatch(bytes.begin(), bytes.end(), m.bytes.begin());
+        if (m_doc->m_hData.Size() != size)
+            out << "store of " << m_doc->m_hData.Size() << " bytes; ";
+        else if (size == m.Size()) {
+            const QByteArray bytes = DocumentBytes(*m_doc);
+            const auto diff = std::mismatch(bytes.begin(), bytes.end(), m.bytes.begin(),
+                                            [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+            if (diff.first != bytes.end())
                 out << "bytes differ from offset " << (diff.first - bytes.begin()) << "; ";
-            }
         }
         if (m_doc->IsModified() != m.Modified())
             out << "modified " << m_doc->IsModified() << ", model " << m.Modified() << "; ";
@@ -579,7 +576,11 @@ protected:
         const model::View& w = m_model.views[static_cast<std::size_t>(view)];
         const std::int32_t size = m_model.Size();
         Action x{Act::Key, view};
-        const int roll = pick(100);
+        int roll = pick(100);
+        // Clustered: most moves of the caret give way to edits where it is, so
+        // runs of them stay at one place, as typing does.
+        if (m_clustered && roll < 62 && chance(85))
+            roll = 62 + pick(38);
         if (roll < 30) {
             static const model::Key kKeys[] = {Tab, Left, Right, Up, Down, Home, End, PageUp, PageDown, Other,
                                                Ctrl, Left, Right, Down, Up};
@@ -717,6 +718,7 @@ protected:
     }
 
     CCalvoraDoc* m_doc = nullptr;
+    bool m_clustered = false;
     std::vector<CCalvoraView*> m_views;
     std::vector<std::pair<int, int>> m_shapes;
     model::Document m_model;
@@ -765,41 +767,47 @@ TEST_F(RandomEdit, RegressionsReplay)
     }
 }
 
+// Edits scattered over the bytes and edits clustered at one place, with
+// searches, saves, copies and undos between them.
 TEST_F(RandomEdit, ProgramFollowsTheModel)
 {
     const std::uint64_t steps = EnvNumber("CALVORA_RANDOM_STEPS", 3000);
     const std::uint64_t seed = EnvNumber(
         "CALVORA_RANDOM_SEED", static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-    // Printed now too, so that a crash still names its seed.
-    std::printf("random editing: seed %llu, %llu steps\n", static_cast<unsigned long long>(seed),
-                static_cast<unsigned long long>(steps));
-    std::fflush(stdout);
-    std::mt19937_64 rng(seed);
-    m_model.bytes.clear();
-    static const int kLongest[] = {0, 1, 3, 40, 120, 120};
-    std::string initial = RandomBytes(rng, kLongest[rng() % std::size(kLongest)]);
-    Open(initial);
-    ASSERT_FALSE(HasFatalFailure());
+    for (const bool clustered : {false, true}) {
+        m_clustered = clustered;
+        const char* mix = clustered ? "clustered" : "scattered";
+        // Printed now too, so that a crash still names its seed.
+        std::printf("random editing, %s: seed %llu, %llu steps\n", mix, static_cast<unsigned long long>(seed),
+                    static_cast<unsigned long long>(steps));
+        std::fflush(stdout);
+        std::mt19937_64 rng(seed);
+        m_model.bytes.clear();
+        static const int kLongest[] = {0, 1, 3, 40, 120, 120};
+        std::string initial = RandomBytes(rng, kLongest[rng() % std::size(kLongest)]);
+        Open(initial);
+        ASSERT_FALSE(HasFatalFailure());
 
-    std::vector<Action> actions;
-    int view = 0;
-    for (std::uint64_t i = 0; i < steps; ++i) {
-        actions.push_back(RandomAction(rng, view));
-        Apply(actions.back());
-        const std::string what = Compare();
-        if (what.empty())
-            continue;
-        ADD_FAILURE() << "seed " << seed << " (CALVORA_RANDOM_SEED=" << seed << "), step " << i << ": "
-                      << Describe(actions.back()) << ": " << what;
-        if (qEnvironmentVariableIsSet("CALVORA_RANDOM_SHRINK")) {
-            const std::vector<Action> smallest = Shrink(initial, actions);
-            std::string rows;
-            for (const Action& x : smallest)
-                rows += "    " + Describe(x) + ",\n";
-            std::printf("{\"Name\", std::string(%s, %zu), {\n%s}},\n  fails with: %s\n", Quoted(initial).c_str(),
-                        initial.size(), rows.c_str(), Run(initial, smallest).what.c_str());
+        std::vector<Action> actions;
+        int view = 0;
+        for (std::uint64_t i = 0; i < steps; ++i) {
+            actions.push_back(RandomAction(rng, view));
+            Apply(actions.back());
+            const std::string what = Compare();
+            if (what.empty())
+                continue;
+            ADD_FAILURE() << mix << ", seed " << seed << " (CALVORA_RANDOM_SEED=" << seed << "), step " << i << ": "
+                          << Describe(actions.back()) << ": " << what;
+            if (qEnvironmentVariableIsSet("CALVORA_RANDOM_SHRINK")) {
+                const std::vector<Action> smallest = Shrink(initial, actions);
+                std::string rows;
+                for (const Action& x : smallest)
+                    rows += "    " + Describe(x) + ",\n";
+                std::printf("{\"Name\", std::string(%s, %zu), {\n%s}},\n  fails with: %s\n", Quoted(initial).c_str(),
+                            initial.size(), rows.c_str(), Run(initial, smallest).what.c_str());
+            }
+            return;
         }
-        return;
     }
 }
 
@@ -914,12 +922,7 @@ TEST_P(CrashRecovery, KilledProgramComesBackWithTheBytesOfItsLastStep)
             CCalvoraDoc* doc = m_app->Documents()[0];
             EXPECT_EQ(doc->GetPathName(), file) << "seed " << seed;
             EXPECT_TRUE(doc->IsModified()) << "seed " << seed;
-            QByteArray bytes;
-            if (doc->m_hData) {
-                MovableBlock::Lock lock(*doc->m_hData);
-                bytes = QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), doc->m_lSize);
-            }
-            EXPECT_EQ(bytes, expected) << "seed " << seed;
+            EXPECT_EQ(DocumentBytes(*doc), expected) << "seed " << seed;
         }
         Close();
         qputenv("XDG_STATE_HOME", stateHome);

@@ -37,13 +37,7 @@ QStringList FilesEndingWith(const QString& suffix)
     return QDir(Folder()).entryList({"*" + suffix}, QDir::Files);
 }
 
-QByteArray Bytes(CCalvoraDoc* doc)
-{
-    if (!doc->m_hData)
-        return {};
-    MovableBlock::Lock lock(*doc->m_hData);
-    return QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), doc->m_lSize);
-}
+QByteArray Bytes(CCalvoraDoc* doc) { return DocumentBytes(*doc); }
 
 BYTEPATTERN PatternOf(const QByteArray& bytes)
 {
@@ -193,6 +187,36 @@ TEST_F(Recovery, YesOpensTheFileWithEveryChangeModifiedAndUnsaved)
     Restart({MbResult::Yes});
     ASSERT_EQ(m_app->Documents().size(), 1u);
     EXPECT_EQ(Bytes(m_app->Documents()[0]), again);
+}
+
+// Insert typing in runs at one place and then at another, a deletion undone
+// and an overwrite across the last run: the journal gives back each byte.
+TEST_F(Recovery, ClusteredInsertTypingComesBackByteForByte)
+{
+    QByteArray original(64, '\0');
+    for (int i = 0; i < original.size(); ++i)
+        original[i] = static_cast<char>(i);
+    CCalvoraDoc* doc = OpenOne(original);
+    CCalvoraView* view = ActiveView();
+    view->m_bInsertMode = true;
+    view->MoveCaretTo(0);
+    Type(view, "A1B2C3");
+    view->MoveCaretTo(40);
+    Type(view, "D4E5F6");
+    view->MoveCaretTo(2);
+    Type(view, "0708");
+    ASSERT_TRUE(view->DeleteData(1, 20, true));
+    m_app->m_pMainWnd->ExecuteCommand(ID_EDIT_UNDO);
+    view->m_bInsertMode = false;
+    view->MoveCaretTo(41);
+    Type(view, "99AA");
+    const QByteArray edited = Bytes(doc);
+    ASSERT_EQ(edited.size(), original.size() + 8);
+    Crash();
+
+    Restart({MbResult::Yes});
+    ASSERT_EQ(m_app->Documents().size(), 1u);
+    EXPECT_EQ(Bytes(m_app->Documents()[0]), edited);
 }
 
 TEST_F(Recovery, UntitledDocumentComesBackUntitled)

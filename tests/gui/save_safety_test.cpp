@@ -327,10 +327,9 @@ TEST_F(SaveSafety, LoadTakesExactlyTheBytesThereAre)
         CCalvoraDoc doc;
         ASSERT_EQ(doc.SerializeLoad(buffer, c.stated), CCalvoraDoc::LoadResult::Ok);
         ASSERT_EQ(doc.m_lSize, c.bytes.size()) << "stated " << c.stated;
-        ASSERT_TRUE(doc.m_hData);
-        EXPECT_EQ(doc.m_hData->Size(), doc.m_lSize);
-        MovableBlock::Lock lock(*doc.m_hData);
-        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), doc.m_lSize), c.bytes);
+        ASSERT_TRUE(doc.m_hData.HasBlock());
+        EXPECT_EQ(doc.m_hData.Size(), doc.m_lSize);
+        EXPECT_EQ(DocumentBytes(doc), c.bytes);
     }
 
     // A file that states no size still opens with what it holds.

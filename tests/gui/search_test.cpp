@@ -111,8 +111,7 @@ protected:
     {
         if (!doc)
             doc = m_app->Documents().at(0);
-        MovableBlock::Lock lock(*doc->m_hData);
-        return QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), doc->m_lSize);
+        return DocumentBytes(*doc);
     }
 };
 
@@ -530,7 +529,7 @@ TEST_F(Search, ReplaceAllInOnePassEndsAsReplacingOneAtATime)
 
             CCalvoraDoc* doc = view->GetDocument();
             ReplaceAllEnd& end = ends[stepwise];
-            end = {doc->m_hData ? Bytes(doc) : QByteArray(), view->m_lCaret, view->m_lAnchor, view->m_lTop,
+            end = {Bytes(doc), view->m_lCaret, view->m_lAnchor, view->m_lTop,
                    view->m_lDataSize, view->m_nUndo, view->m_nRedo, view->m_bUndoLost, doc->IsModified(), {},
                    other->m_lCaret, other->m_lAnchor, other->m_lTop, m_boxes.size()};
             for (int i = 0; i < view->m_nUndo; ++i) {

@@ -52,11 +52,7 @@ protected:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_F9);
         Pump();
     }
-    QByteArray Bytes() const
-    {
-        MovableBlock::Lock lock(*m_doc->m_hData);
-        return QByteArray(reinterpret_cast<const char*>(lock.Bytes().data()), m_doc->m_lSize);
-    }
+    QByteArray Bytes() const { return DocumentBytes(*m_doc); }
     QString Row(ValueRow row) const { return Panel()->Field(row)->text(); }
     // Types into a row's field as the user does: select its text, type, Enter.
     void Enter(ValueRow row, const QString& text)

@@ -47,11 +47,7 @@ protected:
         Pump();
         return view;
     }
-    std::uint8_t Byte(int offset)
-    {
-        MovableBlock::Lock lock(*m_doc->m_hData);
-        return lock.Bytes()[static_cast<std::size_t>(offset)];
-    }
+    std::uint8_t Byte(int offset) { return m_doc->m_hData.At(offset); }
     static void Key(CCalvoraView* view, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QTest::keyClick(view, key, mods);

@@ -114,14 +114,10 @@ Replayed Replay(const Bytes& base, std::span<const std::uint8_t> encoded)
         EXPECT_TRUE(replay.Apply(r));
         ++out.records;
     }
-    std::optional<MovableBlock> block;
-    std::int32_t size = 0;
-    if (!base.empty()) {
-        block = MovableBlock::Alloc(static_cast<std::int32_t>(base.size()));
-        MovableBlock::Lock lock(*block);
-        std::copy(base.begin(), base.end(), lock.Bytes().begin());
-        size = static_cast<std::int32_t>(base.size());
-    }
+    ByteStore store;
+    EXPECT_TRUE(store.Insert(0, static_cast<std::int64_t>(base.size()), 0));
+    store.Overwrite(0, base);
+    auto size = static_cast<std::int32_t>(base.size());
     // Read run by run into a new block, or moved about in the base's own.
     auto built = replay.Build([&](std::int64_t from, std::span<std::uint8_t> to) {
         EXPECT_LE(from + static_cast<std::int64_t>(to.size()), static_cast<std::int64_t>(base.size()));
@@ -129,12 +125,11 @@ Replayed Replay(const Bytes& base, std::span<const std::uint8_t> encoded)
         return true;
     });
     EXPECT_TRUE(built);
-    EXPECT_TRUE(replay.Materialize({block, size}));
+    EXPECT_TRUE(replay.Materialize({store, size}));
     EXPECT_EQ(replay.Size(), size);
-    if (block) {
-        MovableBlock::Lock lock(*block);
-        out.bytes.assign(lock.Bytes().begin(), lock.Bytes().end());
-    }
+    EXPECT_EQ(store.Size(), size);
+    out.bytes.resize(static_cast<std::size_t>(size));
+    store.Read(0, out.bytes);
     if (built && size > 0) {
         MovableBlock::Lock lock(*built);
         EXPECT_TRUE(std::equal(out.bytes.begin(), out.bytes.end(), lock.Bytes().begin(), lock.Bytes().end()));
@@ -344,11 +339,12 @@ TEST(JournalFormat, ReplayRecordsStopsAtTheFirstRecordItCannotApply)
         const JournalReplay replay = ReplayRecords(c.journal, static_cast<std::int32_t>(base.size()), applied, damaged);
         EXPECT_EQ(applied, c.applied) << c.name;
         EXPECT_EQ(damaged, c.damaged) << c.name;
-        std::optional<MovableBlock> block = MovableBlock::Alloc(static_cast<std::int32_t>(base.size()));
-        std::copy(base.begin(), base.end(), MovableBlock::Lock(*block).Bytes().begin());
+        ByteStore store;
+        ASSERT_TRUE(store.Insert(0, static_cast<std::int64_t>(base.size()), 0));
+        store.Overwrite(0, base);
         std::int32_t size = static_cast<std::int32_t>(base.size());
-        ASSERT_TRUE(replay.Materialize({block, size}));
-        const auto bytes = MovableBlock::Lock(*block).Bytes();
+        ASSERT_TRUE(replay.Materialize({store, size}));
+        const auto bytes = store.Whole();
         EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), c.applied ? Of("ab23456789xyz") : base) << c.name;
     }
 }

@@ -12,35 +12,35 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// A document's bytes as the view keeps them: a block (or none) and its size.
+// A document's bytes as the view keeps them: the store and its size.
 struct Doc {
-    std::optional<MovableBlock> block;
+    ByteStore bytes;
     std::int32_t size = 0;
 
-    explicit Doc(const Bytes& bytes = {})
+    explicit Doc(const Bytes& start = {})
     {
-        if (bytes.empty())
+        if (start.empty())
             return;
-        block = MovableBlock::Alloc(static_cast<std::int32_t>(bytes.size()));
-        MovableBlock::Lock lock(*block);
-        std::copy(bytes.begin(), bytes.end(), lock.Bytes().begin());
-        size = static_cast<std::int32_t>(bytes.size());
+        EXPECT_TRUE(bytes.Insert(0, static_cast<std::int64_t>(start.size()), 0));
+        bytes.Overwrite(0, start);
+        size = static_cast<std::int32_t>(start.size());
     }
-    ByteBuffer Buffer() { return {block, size}; }
+    ByteBuffer Buffer() { return {bytes, size}; }
     Bytes Contents()
     {
-        if (!block)
-            return {};
-        EXPECT_EQ(block->Size(), size);
-        MovableBlock::Lock lock(*block);
-        return Bytes(lock.Bytes().begin(), lock.Bytes().end());
+        EXPECT_EQ(bytes.Size(), size);
+        Bytes out(static_cast<std::size_t>(size));
+        bytes.Read(0, out);
+        return out;
     }
     UNDOREC Record(std::int32_t offset, std::int32_t length, int kind)
     {
-        MovableBlock::Lock lock(*block);
-        return *MakeRecord(lock.Bytes(), offset, length, kind);
+        return *MakeRecord(bytes, offset, length, kind);
     }
 };
+
+// The bytes of a store that holds `contents`.
+ByteStore StoreOf(const Bytes& contents) { return std::move(Doc(contents).bytes); }
 
 struct Histories {
     UndoHistory undo, redo;
@@ -70,9 +70,8 @@ TEST(UndoHistory, EachKindUndoesAndRedoes)
     const Case cases[] = {
         {"byte overwritten",
          [](Doc& d) {
-             MovableBlock::Lock lock(*d.block);
-             UNDOREC rec = MakeByteRecord(2, lock.Bytes()[2]);
-             lock.Bytes()[2] = 0xEE;
+             UNDOREC rec = MakeByteRecord(2, d.bytes.At(2));
+             d.bytes.Fill(2, 1, 0xEE);
              return rec;
          },
          {0x10, 0x20, 0xEE, 0x40, 0x50}},
@@ -85,15 +84,14 @@ TEST(UndoHistory, EachKindUndoesAndRedoes)
         {"run deleted at the end",
          [](Doc& d) {
              UNDOREC rec = d.Record(3, 2, UNDO_DELETE);
-             EXPECT_TRUE(DeleteBytes(d.Buffer(), 3, 2));
+             DeleteBytes(d.Buffer(), 3, 2);
              return rec;
          },
          {0x10, 0x20, 0x30}},
         {"run overwritten",
          [](Doc& d) {
              UNDOREC rec = d.Record(0, 3, UNDO_BLOCK);
-             MovableBlock::Lock lock(*d.block);
-             std::fill_n(lock.Bytes().begin(), 3, 0xAB);
+             d.bytes.Fill(0, 3, 0xAB);
              return rec;
          },
          {0xAB, 0xAB, 0xAB, 0x40, 0x50}},
@@ -136,11 +134,10 @@ TEST(UndoHistory, ContentNumbersReturnOnlyThroughExactReverts)
         Histories views[2];
         for (std::uint8_t value : {0xAA, 0xBB}) {
             Histories& h = views[value == 0xAA ? 0 : 1];
-            MovableBlock::Lock lock(*doc.block);
-            UNDOREC rec = MakeByteRecord(0, lock.Bytes()[0]);
+            UNDOREC rec = MakeByteRecord(0, doc.bytes.At(0));
             rec.before = content.current;
             rec.after = content.Changed();
-            lock.Bytes()[0] = value;
+            doc.bytes.Fill(0, 1, value);
             AppendRecord(h.undo, h.nUndo, std::move(rec));
         }
         for (Histories* h : c.newestFirst ? std::array{&views[1], &views[0]} : std::array{&views[0], &views[1]}) {
@@ -212,9 +209,8 @@ TEST(UndoHistory, WithoutMemoryNothingChangesAndTheRecordStays)
         Doc doc({1, 2, 3, 4});
         Histories h;
         AppendRecord(h.undo, h.nUndo, doc.Record(1, 2, kind));
-        if (kind == UNDO_DELETE) {
-            ASSERT_TRUE(DeleteBytes(doc.Buffer(), 1, 2));
-        }
+        if (kind == UNDO_DELETE)
+            DeleteBytes(doc.Buffer(), 1, 2);
         const Bytes now = doc.Contents();
         {
             AllocationLimit limit(4);
@@ -225,14 +221,14 @@ TEST(UndoHistory, WithoutMemoryNothingChangesAndTheRecordStays)
         }
         EXPECT_EQ(h.Undo(doc).status, ApplyStatus::Applied) << kind;
     }
-    const Bytes one(1, 0);
+    const ByteStore one = StoreOf({0});
     AllocationLimit none(0);
     EXPECT_FALSE(MakeRecord(one, 0, 1, UNDO_DELETE));
 }
 
 TEST(UndoHistory, NoCopyOfARunBeyondTheBytes)
 {
-    const Bytes four(4, 0);
+    const ByteStore four = StoreOf(Bytes(4, 0));
     EXPECT_TRUE(MakeRecord(four, 2, 2, UNDO_BLOCK));
     EXPECT_FALSE(MakeRecord(four, 3, 2, UNDO_BLOCK));
     EXPECT_FALSE(MakeRecord(four, -1, 1, UNDO_DELETE));
@@ -242,20 +238,14 @@ TEST(ByteBuffer, FirstInsertionAllocatesTheBlock)
 {
     Doc doc;
     EXPECT_TRUE(InsertBytes(doc.Buffer(), 0, 0, 0));
-    ASSERT_TRUE(doc.block);
+    ASSERT_TRUE(doc.bytes.HasBlock());
     EXPECT_TRUE(InsertBytes(doc.Buffer(), 0, 16, 0));
     EXPECT_EQ(doc.Contents(), Bytes(16, 0));
 }
 
-TEST(ByteBuffer, RefusesToResizeUnderALockOrPast31Bits)
+TEST(ByteBuffer, RefusesToGrowPast31Bits)
 {
     Doc doc({1, 2, 3});
-    {
-        MovableBlock::Lock lock(*doc.block);
-        EXPECT_FALSE(InsertBytes(doc.Buffer(), 0, 1, 0));
-        EXPECT_FALSE(DeleteBytes(doc.Buffer(), 0, 1));
-        EXPECT_FALSE(doc.block->Resize(1));
-    }
     EXPECT_FALSE(InsertBytes(doc.Buffer(), 0, std::numeric_limits<std::int32_t>::max() - 2, 0));
     EXPECT_EQ(doc.Contents(), (Bytes{1, 2, 3}));
 }
@@ -342,14 +332,11 @@ TEST(ShiftHistory, UndoAfterAChangeElsewhereRevertsExactlyItsOwnChanges)
         Histories h;
         // Deletes 2 at 2, inserts 3 at 4, then overwrites the byte now at 14.
         AppendRecord(h.undo, h.nUndo, doc.Record(2, 2, UNDO_DELETE));
-        ASSERT_TRUE(DeleteBytes(doc.Buffer(), 2, 2));
+        DeleteBytes(doc.Buffer(), 2, 2);
         ASSERT_TRUE(InsertBytes(doc.Buffer(), 4, 3, 0xAA));
         AppendRecord(h.undo, h.nUndo, doc.Record(4, 3, UNDO_INSERT));
-        {
-            MovableBlock::Lock lock(*doc.block);
-            AppendRecord(h.undo, h.nUndo, MakeByteRecord(14, lock.Bytes()[14]));
-            lock.Bytes()[14] = 0xBB;
-        }
+        AppendRecord(h.undo, h.nUndo, MakeByteRecord(14, doc.bytes.At(14)));
+        doc.bytes.Fill(14, 1, 0xBB);
         // The other change, and where it lands in the bytes before ours.
         Bytes now = doc.Contents();
         std::int32_t mapped = c.at;
@@ -361,7 +348,7 @@ TEST(ShiftHistory, UndoAfterAChangeElsewhereRevertsExactlyItsOwnChanges)
             ASSERT_TRUE(InsertBytes(doc.Buffer(), c.at, c.delta, 0xEE));
             expected.insert(expected.begin() + mapped, static_cast<std::size_t>(c.delta), 0xEE);
         } else {
-            ASSERT_TRUE(DeleteBytes(doc.Buffer(), c.at, -c.delta));
+            DeleteBytes(doc.Buffer(), c.at, -c.delta);
             if (c.kept == 3)
                 expected.erase(expected.begin() + mapped, expected.begin() + mapped - c.delta);
         }
