@@ -22,16 +22,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto exists = [](const std::string& token) { return token.size() % 2 == 1; };
     const CommandLinePlan plan = PlanCommandLine(tokens, exists);
 
-    // Before "--", the first "--help", "--version" or "--" name of no file answers alone.
+    // Before "--", the first "--help", "--version", or "-h", "-V" or "--"
+    // name of no file, answers alone.
     std::size_t end = tokens.size();
     for (std::size_t i = 0; i < tokens.size(); ++i) {
         const std::string& t = tokens[i];
         if (t == "--")
             break;
-        if (t == "--help" || t == "--version" || (t.starts_with("--") && !exists(t))) {
-            const auto expected = t == "--help"      ? CommandLinePlan::Action::Help
-                                  : t == "--version" ? CommandLinePlan::Action::Version
-                                                     : CommandLinePlan::Action::UnknownOption;
+        const bool help = t == "--help" || (t == "-h" && !exists(t));
+        const bool version = t == "--version" || (t == "-V" && !exists(t));
+        if (help || version || (t.starts_with("--") && !exists(t))) {
+            const auto expected = help      ? CommandLinePlan::Action::Help
+                                  : version ? CommandLinePlan::Action::Version
+                                            : CommandLinePlan::Action::UnknownOption;
             FUZZ_CHECK(plan.action == expected);
             FUZZ_CHECK(plan.unknownOption == (expected == CommandLinePlan::Action::UnknownOption ? t : ""));
             FUZZ_CHECK(plan.items.empty() && !plan.printMode);
