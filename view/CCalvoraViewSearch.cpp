@@ -216,6 +216,8 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
     HexLayout layout = Layout();
     const int b = m_nBytesPerLine;
     std::int32_t size = m_lDataSize;
+    // The smallest size on the way, and the smallest one before it.
+    std::int32_t smallest = size, beforeSmallest = size;
     bool first = true;
     std::vector<std::int32_t> starts;
     const std::size_t kept = m_pDocument->JournalReplacementsKept();
@@ -235,11 +237,14 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
         first = false;
         if (n != r) {
             layout.top = ResizedTop(layout.top, b, b, size - n);
+            if (size - n < smallest) {
+                beforeSmallest = smallest;
+                smallest = size - n;
+            }
             size += r - n;
             layout.top = ResizedTop(layout.top, b, b, size);
         }
     };
-    const std::int32_t sizeBefore = m_pDocument->m_lSize;
     auto outcome = ::ReplaceAllAtOnce(
         Buffer(),
         {{find.bytes, static_cast<std::size_t>(std::max(n, 0))},
@@ -268,8 +273,11 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
     if (n != r) {
         if (g_bNibblePending && std::min(m_lCaret, outcome->last) <= g_lNibbleOffset)
             g_bNibblePending = false;
-        // The smallest size was right after the first deletion or before the last insertion.
-        NotifyThroughSize(std::min(sizeBefore - n, m_pDocument->m_lSize - r));
+        // The smallest size counts for the larger ones before it, but for the
+        // anchor: pulled onto byte 0 at size 1 it outlives the emptying, while
+        // one further on is dropped. The size before the smallest tells which.
+        NotifyThroughSize(beforeSmallest);
+        NotifyThroughSize(smallest);
         TakeDocumentSize();
     }
     if (outcome->stoppedAt >= 0) {
@@ -287,7 +295,7 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
 void CCalvoraView::NotifyThroughSize(std::int32_t smallest)
 {
     // Replacing one at a time, each other view kept its caret, anchor and top
-    // within every size on the way; the smallest is the one that counted.
+    // within every size on the way.
     const std::int32_t size = m_pDocument->m_lSize;
     m_pDocument->m_lSize = smallest;
     m_pDocument->UpdateAllViews(this, 0);

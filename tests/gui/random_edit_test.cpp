@@ -749,6 +749,10 @@ const Regression kRegressions[] = {
     {"UndoingUnderAnotherViewsChangeKeepsTheDocumentModified", "ABCD",
      {{Act::Type, 0, 'f'}, {Act::Type, 0, 'f'}, {Act::Type, 2, '1'}, {Act::Type, 2, '2'}, {Act::Undo, 0},
       {Act::Undo, 2}}},
+    // One at a time, the other view's anchor reaches byte 0 before the last byte goes, and stays.
+    {"ReplaceAllDownToNothingLeavesAnotherViewsAnchorAsOneAtATime", "AAAA",
+     {{Act::Key, 0, K(End)}, {Act::Key, 0, K(Left), kShift}, {Act::Replace, 1, 0, 0, 0, 0, "A", ""},
+      {Act::ReplaceAll, 1}}},
 };
 
 std::uint64_t EnvNumber(const char* name, std::uint64_t fallback)
