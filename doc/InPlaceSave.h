@@ -8,17 +8,11 @@
 // removed once the new bytes are on disk. A record found later means the
 // save did not finish: recovery puts the old bytes back.
 
-#include <cstdint>
+#include "platform/ChangedRange.h"
+
 #include <functional>
 #include <span>
 #include <string>
-#include <vector>
-
-// New bytes for the file from offset on.
-struct ChangedRange {
-    std::int64_t offset = 0;
-    std::span<const std::uint8_t> bytes;
-};
 
 // Writes the ranges into the open file fd (O_RDWR), which path names for
 // recovery (absolute, links resolved), in place, with the rollback record at rollbackPath (in a folder of the user's own) for as
