@@ -23,11 +23,14 @@ void Step(SaveStep step)
         g_stepHook(step);
 }
 
-// The record: magic, version, the file's device, inode and size, its path,
-// the ranges (offset, length, old bytes), and a masked CRC32C of all that.
-// Little-endian.
+// The record: magic, version, the length of what follows up to the CRC,
+// the file's device, inode and size, its path, the ranges (offset, length,
+// CRC32C of the new bytes, the old bytes), then a masked CRC32C of it all.
+// Little-endian. A save marks its record done by zeroing the magic.
 constexpr char kMagic[8] = {'C', 'A', 'L', 'V', 'R', 'O', 'L', 'L'};
 constexpr std::uint32_t kVersion = 1;
+constexpr std::size_t kLengthAt = sizeof kMagic + 4;
+constexpr std::size_t kFixed = kLengthAt + 8;
 
 void Put(std::vector<std::uint8_t>& out, std::uint64_t v, int bytes)
 {
@@ -43,6 +46,7 @@ std::uint32_t Masked(std::span<const std::uint8_t> data)
 
 struct OldRange {
     std::int64_t offset;
+    std::uint32_t newCrc;
     std::span<const std::uint8_t> bytes;
 };
 
@@ -82,17 +86,21 @@ struct Cursor {
     }
 };
 
+// The record at the start of bytes; what follows it is a longer record's
+// left over, and ignored.
 std::optional<Record> Decode(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() < sizeof kMagic + 4 || !std::equal(kMagic, kMagic + sizeof kMagic, bytes.begin()))
+    if (bytes.size() < kFixed || !std::equal(kMagic, kMagic + sizeof kMagic, bytes.begin()))
         return std::nullopt;
-    const auto body = bytes.first(bytes.size() - 4);
-    Cursor crc{bytes.last(4)};
-    if (crc.Take(4) != Masked(body))
+    Cursor whole{bytes.subspan(sizeof kMagic)};
+    if (whole.Take(4) != kVersion)
         return std::nullopt;
-    Cursor in{body.subspan(sizeof kMagic)};
-    if (in.Take(4) != kVersion)
+    const std::uint64_t length = whole.Take(8);
+    const auto body = whole.Bytes(length);
+    Cursor crc{whole.Bytes(4)};
+    if (!whole.ok || crc.Take(4) != Masked(bytes.first(kFixed + length)))
         return std::nullopt;
+    Cursor in{body};
     Record r;
     r.device = in.Take(8);
     r.inode = in.Take(8);
@@ -101,7 +109,9 @@ std::optional<Record> Decode(std::span<const std::uint8_t> bytes)
     r.path.assign(name.begin(), name.end());
     for (std::uint64_t count = in.Take(4); in.ok && count > 0; --count) {
         const auto offset = static_cast<std::int64_t>(in.Take(8));
-        r.ranges.push_back({offset, in.Bytes(in.Take(8))});
+        const std::uint64_t size = in.Take(8);
+        const auto newCrc = static_cast<std::uint32_t>(in.Take(4));
+        r.ranges.push_back({offset, newCrc, in.Bytes(size)});
     }
     if (!in.ok || !in.in.empty())
         return std::nullopt;
@@ -116,16 +126,42 @@ bool WriteRanges(int fd, std::span<const OldRange> ranges)
     return fdatasync(fd) == 0;
 }
 
-bool RemoveRecord(const std::string& path)
+// Whether every range of the file holds the bytes the save wrote there.
+bool HoldsNewBytes(int fd, std::span<const OldRange> ranges)
 {
-    return (unlink(path.c_str()) == 0 || errno == ENOENT) && SyncFolder(path);
+    std::vector<std::uint8_t> now;
+    for (const OldRange& r : ranges) {
+        now.resize(r.bytes.size());
+        if (!ReadFully(fd, r.offset, now) || Crc32c(now) != r.newCrc)
+            return false;
+    }
+    return true;
 }
+
+bool RemoveRecord(const std::string& path) { return unlink(path.c_str()) == 0 || errno == ENOENT; }
 
 // Keeps errno across the clean-up after a failure.
 bool FailWith(int code)
 {
     errno = code;
     return false;
+}
+
+// The record file, kept from one save of the file to the next so that a
+// save costs no new name: made, with its folder flushed, only the first time.
+int OpenRecord(const std::string& path)
+{
+    const int kept = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (kept >= 0 || errno != ENOENT)
+        return kept;
+    const int made = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (made < 0 || SyncFolder(path))
+        return made;
+    const int code = errno;
+    close(made);
+    unlink(path.c_str());
+    errno = code;
+    return -1;
 }
 
 } // namespace
@@ -141,50 +177,57 @@ bool SaveRangesInPlace(int fd, const std::string& path, std::span<const ChangedR
         return false;
     std::vector<std::uint8_t> record(kMagic, kMagic + sizeof kMagic);
     Put(record, kVersion, 4);
+    Put(record, 0, 8);  // the length, known at the end
     Put(record, static_cast<std::uint64_t>(st.st_dev), 8);
     Put(record, static_cast<std::uint64_t>(st.st_ino), 8);
     Put(record, static_cast<std::uint64_t>(st.st_size), 8);
     Put(record, path.size(), 4);
     record.insert(record.end(), path.begin(), path.end());
     Put(record, ranges.size(), 4);
-    std::vector<OldRange> old;
     std::vector<std::size_t> at;
     for (const ChangedRange& r : ranges) {
         if (r.offset < 0 || r.offset + static_cast<std::int64_t>(r.bytes.size()) > st.st_size)
             return FailWith(EINVAL);
         Put(record, static_cast<std::uint64_t>(r.offset), 8);
         Put(record, r.bytes.size(), 8);
+        Put(record, Crc32c(r.bytes), 4);
         at.push_back(record.size());
         record.resize(record.size() + r.bytes.size());
         if (!ReadFully(fd, r.offset, std::span(record).last(r.bytes.size())))
             return FailWith(errno ? errno : EIO);
     }
+    const std::uint64_t length = record.size() - kFixed;
+    for (int i = 0; i < 8; ++i)
+        record[kLengthAt + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (8 * i));
     Put(record, Masked(record), 4);
+    std::vector<OldRange> old;
     for (std::size_t k = 0; k < ranges.size(); ++k)
-        old.push_back({ranges[k].offset, std::span(record).subspan(at[k], ranges[k].bytes.size())});
+        old.push_back({ranges[k].offset, 0, std::span(record).subspan(at[k], ranges[k].bytes.size())});
 
-    const int out = open(rollbackPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int out = OpenRecord(rollbackPath);
     if (out < 0)
         return false;
-    const std::size_t half = record.size() / 2;
+    // In two writes only for the test seam, which stops between them.
+    const std::size_t half = g_stepHook ? record.size() / 2 : record.size();
     bool ok = WriteAll(out, record.data(), half, 0);
     if (ok)
         Step(SaveStep::RecordHalfWritten);
     ok = ok && WriteAll(out, record.data() + half, record.size() - half, static_cast<off_t>(half))
          && fdatasync(out) == 0;
     int code = errno;
-    if (close(out) != 0 && ok) {
-        ok = false;
-        code = errno;
-    }
-    if (!ok || !SyncFolder(rollbackPath)) {
-        code = ok ? errno : code;
-        unlink(rollbackPath.c_str());
+    const std::uint8_t done[sizeof kMagic] = {};
+    const auto finish = [&] {
+        // Not flushed: a record whose mark a power cut lost is one whose new
+        // bytes are all in place, which recovery tells by their CRCs.
+        WriteAll(out, done, sizeof done, 0);
+        close(out);
+    };
+    if (!ok) {
+        finish();
         return FailWith(code);
     }
     Step(SaveStep::RecordFlushed);
 
-    ok = true;
     for (std::size_t k = 0; ok && k < ranges.size(); ++k) {
         ok = WriteAll(fd, ranges[k].bytes.data(), ranges[k].bytes.size(), static_cast<off_t>(ranges[k].offset));
         if (ok && k == 0)
@@ -196,14 +239,14 @@ bool SaveRangesInPlace(int fd, const std::string& path, std::span<const ChangedR
         code = errno;
         // The old bytes go back at once; where that fails too, recovery does it.
         if (WriteRanges(fd, old))
-            RemoveRecord(rollbackPath);
+            finish();
+        else
+            close(out);
         return FailWith(code);
     }
     Step(SaveStep::FileFlushed);
-    // The new bytes are on disk: a record left now would only put back the
-    // old file, which is still one of the two whole files.
-    RemoveRecord(rollbackPath);
-    Step(SaveStep::RecordRemoved);
+    finish();
+    Step(SaveStep::RecordMarked);
     return true;
 }
 
@@ -226,7 +269,8 @@ RollbackReport RecoverRollback(const std::string& rollbackPath)
     }
     const std::optional<Record> record = Decode(bytes);
     if (!record) {
-        // Cut short before it was flushed, so before any range was written.
+        // Marked done, or cut short before it was flushed and so before any
+        // range was written.
         RemoveRecord(rollbackPath);
         return report;
     }
@@ -245,6 +289,12 @@ RollbackReport RecoverRollback(const std::string& rollbackPath)
         }
         report.status = RollbackStatus::OtherFile;
         RemoveRecord(rollbackPath);
+        return report;
+    }
+    if (HoldsNewBytes(fd, record->ranges)) {
+        close(fd);
+        RemoveRecord(rollbackPath);
+        report.status = RollbackStatus::Completed;
         return report;
     }
     const bool back = WriteRanges(fd, record->ranges);

@@ -25,7 +25,9 @@ bool SaveRangesInPlace(int fd, const std::string& path, std::span<const ChangedR
                        const std::string& rollbackPath);
 
 enum class RollbackStatus {
-    Nothing,     // no record, or one cut short by the crash: the file was never touched
+    Nothing,     // no record, one marked done, or one cut short by the crash: the
+                 // file is whole, old or new
+    Completed,   // every range held its new bytes: the file is the new one
     RolledBack,  // the old bytes are back, the file as it was before the save
     OtherFile,   // the path no longer names the file the record was made for (another
                  // inode, device or size): left as it is
@@ -38,6 +40,7 @@ struct RollbackReport {
 
 // Takes up the rollback record at rollbackPath that an unfinished save left.
 // Every outcome but Failed removes the record.
+// REQUIRES: no save of that file is running.
 RollbackReport RecoverRollback(const std::string& rollbackPath);
 
 // The name ending of rollback records, to tell them in the recovery folder.
@@ -52,6 +55,6 @@ enum class SaveStep {
     FirstRangeWritten,
     RangesWritten,
     FileFlushed,
-    RecordRemoved,
+    RecordMarked,
 };
 void SetSaveStepHook(std::function<void(SaveStep)> hook);

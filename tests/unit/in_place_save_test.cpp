@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
+#include <span>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -104,6 +105,27 @@ bool Save(const Sparse& file, const std::string& rollback)
     return saved;
 }
 
+// Kills a child process that saves `ranges` of file at `step`.
+void SaveKilledAt(SaveStep step, const std::string& path, std::span<const ChangedRange> ranges,
+                  const std::string& rollback)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        SetSaveStepHook([step](SaveStep at) {
+            if (at == step)
+                raise(SIGKILL);
+        });
+        const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+        SaveRangesInPlace(fd, path, ranges, rollback);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << static_cast<int>(step);
+}
+
+// The record file stays for the next save, marked done; a later save with
+// a shorter record over it, killed half-way, goes back to the first save's bytes.
 TEST(InPlaceSave, WritesOnlyTheRangesOfAFileOfAnySize)
 {
     for (const std::int64_t size : {(std::int64_t{1} << 32) + 17, std::int64_t{1} << 36}) {
@@ -112,8 +134,14 @@ TEST(InPlaceSave, WritesOnlyTheRangesOfAFileOfAnySize)
         const std::string rollback = folder.path + "/a" + kRollbackSuffix;
         ASSERT_TRUE(Save(file, rollback)) << size;
         EXPECT_EQ(file.Holds(), true) << size;
+
+        const Bytes later(3, 0xEE);
+        const ChangedRange shorter[] = {{file.offsets[1], later}, {file.offsets[2], later}};
+        SaveKilledAt(SaveStep::FirstRangeWritten, file.path, shorter, rollback);
+        EXPECT_EQ(ReadAt(file.path, file.offsets[1], 3), later);
+        EXPECT_EQ(RecoverRollback(rollback).status, RollbackStatus::RolledBack) << size;
+        EXPECT_EQ(file.Holds(), true) << size;
         EXPECT_NE(access(rollback.c_str(), F_OK), 0) << size;
-        EXPECT_EQ(RecoverRollback(rollback).status, RollbackStatus::Nothing);
     }
 }
 
@@ -130,27 +158,18 @@ TEST(InPlaceSave, ASaveKilledAtAnyStepRecoversToTheOldOrTheNewFile)
         {SaveStep::RecordHalfWritten, RollbackStatus::Nothing, false},
         {SaveStep::RecordFlushed, RollbackStatus::RolledBack, false},
         {SaveStep::FirstRangeWritten, RollbackStatus::RolledBack, false},
-        {SaveStep::RangesWritten, RollbackStatus::RolledBack, false},
-        {SaveStep::FileFlushed, RollbackStatus::RolledBack, false},
-        {SaveStep::RecordRemoved, RollbackStatus::Nothing, true},
+        // A kill leaves what was written in the page cache.
+        {SaveStep::RangesWritten, RollbackStatus::Completed, true},
+        {SaveStep::FileFlushed, RollbackStatus::Completed, true},
+        {SaveStep::RecordMarked, RollbackStatus::Nothing, true},
     };
     for (const auto& c : cases) {
         const int step = static_cast<int>(c.step);
         Folder folder;
         const Sparse file(folder.path, (std::int64_t{1} << 32) + 17);
         const std::string rollback = folder.path + "/a" + kRollbackSuffix;
-        const pid_t child = fork();
-        if (child == 0) {
-            SetSaveStepHook([&c](SaveStep at) {
-                if (at == c.step)
-                    raise(SIGKILL);
-            });
-            Save(file, rollback);
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << step;
+        const auto ranges = file.Ranges();
+        SaveKilledAt(c.step, file.path, ranges, rollback);
 
         const RollbackReport report = RecoverRollback(rollback);
         EXPECT_EQ(report.status, c.recovery) << step;
@@ -170,17 +189,8 @@ TEST(InPlaceSave, RecoveryLeavesAnotherFileUnderTheNameAlone)
         Folder folder;
         const Sparse file(folder.path, (std::int64_t{1} << 32) + 17);
         const std::string rollback = folder.path + "/a" + kRollbackSuffix;
-        const pid_t child = fork();
-        if (child == 0) {
-            SetSaveStepHook([](SaveStep at) {
-                if (at == SaveStep::FirstRangeWritten)
-                    raise(SIGKILL);
-            });
-            Save(file, rollback);
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
+        const auto ranges = file.Ranges();
+        SaveKilledAt(SaveStep::FirstRangeWritten, file.path, ranges, rollback);
         const std::string moved = folder.path + "/moved";
         ASSERT_EQ(rename(file.path.c_str(), moved.c_str()), 0);
         if (replaced) {
