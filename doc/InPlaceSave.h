@@ -20,7 +20,8 @@
 // before the first range is written the file is untouched; after it the
 // old bytes are put back before returning, and where even that fails the
 // record stays for recovery. The file keeps its size.
-// REQUIRES: ranges in order of offset, disjoint, inside the file.
+// REQUIRES: ranges in order of offset, disjoint, inside the file; a record
+// left at rollbackPath by an unfinished save taken up by RecoverRollback.
 bool SaveRangesInPlace(int fd, const std::string& path, std::span<const ChangedRange> ranges,
                        const std::string& rollbackPath);
 

@@ -711,8 +711,9 @@ CopyStatus WholeFileWriter::KeepLargeBackup(const QString& path, const QString& 
     writer.m_target = Resolve(QFile::encodeName(path).toStdString());
     writer.m_backup = QFile::encodeName(backupPath).toStdString();
     struct stat old {};
-    if (stat(writer.m_target.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) {
-        *error = S_ISREG(old.st_mode) ? FileErrorText(errno) : NotRegularText();
+    const bool found = stat(writer.m_target.c_str(), &old) == 0;
+    if (!found || !S_ISREG(old.st_mode)) {
+        *error = found ? NotRegularText() : FileErrorText(errno);
         return CopyStatus::Failed;
     }
     writer.m_old = OldFile{static_cast<std::uint64_t>(old.st_dev), static_cast<std::uint64_t>(old.st_ino), old.st_uid,
