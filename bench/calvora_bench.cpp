@@ -5,6 +5,7 @@
 #include "app/CMainFrame.h"
 #include "codec/Cp1252.h"
 #include "doc/CCalvoraDoc.h"
+#include "doc/InPlaceSave.h"
 #include "doc/JournalFormat.h"
 #include "doc/RecoveryJournal.h"
 #include "platform/JournalFile.h"
@@ -480,7 +481,61 @@ void BM_SaveBaseline(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
 
+// A sparse file of `gib` GiB, made once.
+std::string SparseFile(std::int64_t gib)
+{
+    const std::string path = TempPath("calvora_bench_sparse_" + std::to_string(gib) + ".img");
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0 || ftruncate(fd, gib << 30) != 0)
+        std::abort();
+    close(fd);
+    return path;
+}
+
+// One changed byte of a large file saved in place, with its rollback
+// record written and flushed first.
+void BM_SaveLarge(benchmark::State& state)
+{
+    const std::string path = SparseFile(state.range(0) >> 10);
+    const std::string rollback = TempPath("calvora_bench_save_large") + kRollbackSuffix;
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    std::uint8_t byte = 0;
+    const std::int64_t at = (state.range(0) << 19) + 12345;  // half-way, in MiB
+    for (auto _ : state) {
+        ++byte;
+        const ChangedRange range{at, {&byte, 1}};
+        if (!SaveRangesInPlace(fd, path, {&range, 1}, rollback))
+            state.SkipWithError("the save failed");
+    }
+    close(fd);
+    std::remove(path.c_str());
+}
+
+// The least a crash-safe save of one byte does: the byte written and
+// flushed, and one other small write flushed before it.
+void BM_SaveBaselineRange(benchmark::State& state)
+{
+    const std::string path = SparseFile(state.range(0) >> 10);
+    const std::string other = TempPath("calvora_bench_save_large_other");
+    const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    const int side = open(other.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    std::uint8_t byte = 0;
+    const std::int64_t at = (state.range(0) << 19) + 12345;
+    for (auto _ : state) {
+        ++byte;
+        if (pwrite(side, &byte, 1, 0) != 1 || fdatasync(side) != 0 || pwrite(fd, &byte, 1, at) != 1
+            || fdatasync(fd) != 0)
+            state.SkipWithError("the write failed");
+    }
+    close(side);
+    close(fd);
+    std::remove(other.c_str());
+    std::remove(path.c_str());
+}
+
 BENCHMARK(BM_Save)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveLarge)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveBaselineRange)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveWithBackup)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_SaveBaseline)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
 

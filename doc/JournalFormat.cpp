@@ -193,20 +193,22 @@ std::optional<JournalHead> DecodeHead(std::span<const std::uint8_t> bytes, std::
     return head;
 }
 
-void JournalWriter::Add(RecordType type, std::int32_t offset, std::span<const std::uint8_t> bytes,
-                        std::span<const std::uint8_t> extra)
+void JournalWriter::Add(RecordType type, std::int64_t offset, std::span<const std::uint8_t> bytes,
+                        std::span<const std::uint8_t> extra, int offsetBytes)
 {
     const std::size_t start = m_out.size();
-    const std::size_t length = 1 + 4 + bytes.size() + extra.size();
+    const auto at = static_cast<std::size_t>(offsetBytes);
+    const std::size_t length = 1 + at + bytes.size() + extra.size();
     m_out.resize(start + 8 + length);
     std::uint8_t* p = m_out.data() + start;
     StoreU32(p + 4, static_cast<std::uint32_t>(length));
     p[8] = static_cast<std::uint8_t>(type);
-    StoreU32(p + 9, static_cast<std::uint32_t>(offset));
+    for (std::size_t i = 0; i < at; ++i)
+        p[9 + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(offset) >> (8 * i));
     if (!bytes.empty())
-        std::memcpy(p + 13, bytes.data(), bytes.size());
+        std::memcpy(p + 9 + at, bytes.data(), bytes.size());
     if (!extra.empty())
-        std::memcpy(p + 13 + bytes.size(), extra.data(), extra.size());
+        std::memcpy(p + 9 + at + bytes.size(), extra.data(), extra.size());
     StoreU32(p, Mask(Crc32c({p + 4, 4 + length})));
 }
 
@@ -309,12 +311,95 @@ void JournalWriter::ReplaceEach(std::span<const std::int32_t> offsets, std::int3
     Add(RecordType::ReplaceEach, offsets[0], tail);
 }
 
+void JournalWriter::OverwriteLarge(std::int64_t offset, std::span<const std::uint8_t> bytes,
+                                   std::span<const std::uint8_t> base)
+{
+    std::uint8_t count[4];
+    StoreU32(count, static_cast<std::uint32_t>(bytes.size()));
+    std::vector<std::uint8_t> tail(bytes.size() + base.size());
+    std::copy(bytes.begin(), bytes.end(), tail.begin());
+    std::copy(base.begin(), base.end(), tail.begin() + static_cast<std::ptrdiff_t>(bytes.size()));
+    Add(RecordType::OverwriteLarge, offset, count, tail, 8);
+}
+
 std::vector<std::int32_t> ReplaceEachOffsets(const JournalRecord& record)
 {
-    std::vector<std::int32_t> offsets{record.offset};
+    std::vector<std::int32_t> offsets{static_cast<std::int32_t>(record.offset)};
     ForEachLater(record.offset, record.later, [&](std::int32_t at) { offsets.push_back(at); });
     return offsets;
 }
+
+namespace {
+
+// The record of `type` whose payload (after the type) is `payload`, or
+// nullopt when it fails its checks.
+std::optional<JournalRecord> ParseRecord(RecordType type, std::span<const std::uint8_t> payload)
+{
+    JournalRecord r;
+    r.type = type;
+    if (type == RecordType::OverwriteLarge) {
+        if (payload.size() < 12)
+            return std::nullopt;
+        const std::uint64_t offset = GetLe(payload.data(), 8);
+        const std::uint64_t count = GetLe(payload.data() + 8, 4);
+        const auto rest = payload.subspan(12);
+        if (count > JournalWriter::kMaxLargeOverwrite
+            || offset > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) - count
+            || (rest.size() != count && rest.size() != 2 * count))
+            return std::nullopt;
+        r.offset = static_cast<std::int64_t>(offset);
+        r.count = static_cast<std::int32_t>(count);
+        r.bytes = rest.first(count);
+        r.base = rest.subspan(count);
+        return r;
+    }
+    if (payload.size() < 4 || GetLe(payload.data(), 4) > kMaxOffset)
+        return std::nullopt;
+    r.offset = static_cast<std::int32_t>(GetLe(payload.data(), 4));
+    const auto rest = payload.subspan(4);
+    switch (type) {
+    case RecordType::Overwrite:
+    case RecordType::Insert:
+        if (rest.size() > kMaxOffset)
+            return std::nullopt;
+        r.count = static_cast<std::int32_t>(rest.size());
+        r.bytes = rest;
+        break;
+    case RecordType::InsertFill:
+    case RecordType::Delete: {
+        const std::size_t expected = type == RecordType::InsertFill ? 5 : 4;
+        if (rest.size() != expected || GetLe(rest.data(), 4) > kMaxOffset)
+            return std::nullopt;
+        r.count = static_cast<std::int32_t>(GetLe(rest.data(), 4));
+        if (type == RecordType::InsertFill)
+            r.fill = rest[4];
+        break;
+    }
+    case RecordType::Replace:
+        if (rest.size() < 4 || GetLe(rest.data(), 4) > kMaxOffset || rest.size() - 4 > kMaxOffset)
+            return std::nullopt;
+        r.count = static_cast<std::int32_t>(GetLe(rest.data(), 4));
+        r.bytes = rest.subspan(4);
+        break;
+    case RecordType::ReplaceEach: {
+        if (rest.size() < 8 || GetLe(rest.data(), 4) > kMaxOffset || GetLe(rest.data() + 4, 4) > kMaxOffset
+            || GetLe(rest.data() + 4, 4) > rest.size() - 8)
+            return std::nullopt;
+        r.count = static_cast<std::int32_t>(GetLe(rest.data(), 4));
+        const auto inserted = static_cast<std::size_t>(GetLe(rest.data() + 4, 4));
+        r.bytes = rest.subspan(8, inserted);
+        r.later = rest.subspan(8 + inserted);
+        if (!ForEachLater(r.offset, r.later, [](std::int32_t) {}))
+            return std::nullopt;
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    return r;
+}
+
+} // namespace
 
 JournalReader::Status JournalReader::Next(JournalRecord& record)
 {
@@ -343,54 +428,10 @@ JournalReader::Status JournalReader::Next(JournalRecord& record)
     if (GetLe(m_rest.data(), 4) != Mask(Crc32c(m_rest.subspan(4, 4 + length))))
         return zerosFrom(whole) ? Status::TornTail : Status::Corrupt;
 
-    const auto type = static_cast<RecordType>(m_rest[8]);
-    const auto payload = m_rest.subspan(9, whole - 9);
-    if (payload.size() < 4 || GetLe(payload.data(), 4) > kMaxOffset)
+    const auto r = ParseRecord(static_cast<RecordType>(m_rest[8]), m_rest.subspan(9, whole - 9));
+    if (!r)
         return Status::Corrupt;
-    JournalRecord r;
-    r.type = type;
-    r.offset = static_cast<std::int32_t>(GetLe(payload.data(), 4));
-    const auto rest = payload.subspan(4);
-    switch (type) {
-    case RecordType::Overwrite:
-    case RecordType::Insert:
-        if (rest.size() > kMaxOffset)
-            return Status::Corrupt;
-        r.count = static_cast<std::int32_t>(rest.size());
-        r.bytes = rest;
-        break;
-    case RecordType::InsertFill:
-    case RecordType::Delete: {
-        const std::size_t expected = type == RecordType::InsertFill ? 5 : 4;
-        if (rest.size() != expected || GetLe(rest.data(), 4) > kMaxOffset)
-            return Status::Corrupt;
-        r.count = static_cast<std::int32_t>(GetLe(rest.data(), 4));
-        if (type == RecordType::InsertFill)
-            r.fill = rest[4];
-        break;
-    }
-    case RecordType::Replace:
-        if (rest.size() < 4 || GetLe(rest.data(), 4) > kMaxOffset || rest.size() - 4 > kMaxOffset)
-            return Status::Corrupt;
-        r.count = static_cast<std::int32_t>(GetLe(rest.data(), 4));
-        r.bytes = rest.subspan(4);
-        break;
-    case RecordType::ReplaceEach: {
-        if (rest.size() < 8 || GetLe(rest.data(), 4) > kMaxOffset || GetLe(rest.data() + 4, 4) > kMaxOffset
-            || GetLe(rest.data() + 4, 4) > rest.size() - 8)
-            return Status::Corrupt;
-        r.count = static_cast<std::int32_t>(GetLe(rest.data(), 4));
-        const auto inserted = static_cast<std::size_t>(GetLe(rest.data() + 4, 4));
-        r.bytes = rest.subspan(8, inserted);
-        r.later = rest.subspan(8 + inserted);
-        if (!ForEachLater(r.offset, r.later, [](std::int32_t) {}))
-            return Status::Corrupt;
-        break;
-    }
-    default:
-        return Status::Corrupt;
-    }
-    record = r;
+    record = *r;
     m_rest = m_rest.subspan(whole);
     m_consumed += whole;
     return Status::Record;

@@ -66,16 +66,22 @@ enum class RecordType : std::uint8_t {
     // length and the bytes, then each later offset as the zigzag varint of
     // its difference from the one before. A Replace all is one record.
     ReplaceEach = 6,
+    // Overwrite in a large document: a 64-bit offset, the new bytes, then
+    // the base's bytes under them when this record is the first to overwrite
+    // them (else none), so that recovery can tell the base unchanged by
+    // comparing those with the file rather than hashing it whole.
+    OverwriteLarge = 7,
 };
 
 struct JournalRecord {
     RecordType type = RecordType::Overwrite;
-    std::int32_t offset = 0;
+    std::int64_t offset = 0;             // at most INT32_MAX but in OverwriteLarge
     std::int32_t count = 0;              // bytes inserted, deleted or overwritten
                                          // (Replace: deleted)
     std::uint8_t fill = 0;               // InsertFill
     std::span<const std::uint8_t> bytes; // Overwrite and Insert: count bytes; Replace: those inserted
     std::span<const std::uint8_t> later; // ReplaceEach: the later offsets, encoded (checked by the reader)
+    std::span<const std::uint8_t> base;  // OverwriteLarge: count bytes of the base, or none
 };
 
 // Every offset of a ReplaceEach record the reader returned, in order.
@@ -94,6 +100,12 @@ public:
     void Replace(std::int32_t offset, std::int32_t count, std::span<const std::uint8_t> bytes);
     // REQUIRES: offsets is not empty.
     void ReplaceEach(std::span<const std::int32_t> offsets, std::int32_t count, std::span<const std::uint8_t> bytes);
+    // REQUIRES: offset + bytes.size() <= INT64_MAX, bytes.size() <= kMaxLargeOverwrite,
+    // base empty or as long as bytes.
+    void OverwriteLarge(std::int64_t offset, std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> base);
+    // The most bytes one OverwriteLarge record holds: with the base's, its
+    // frame's length still fits 32 bits.
+    static constexpr std::size_t kMaxLargeOverwrite = (std::size_t{1} << 31) - 16;
     // The most bytes ReplaceEach writes for each offset.
     static constexpr std::size_t kReplaceEachPerOffset = 5;
 
@@ -101,8 +113,9 @@ public:
     void Clear();
 
 private:
-    void Add(RecordType type, std::int32_t offset, std::span<const std::uint8_t> bytes,
-             std::span<const std::uint8_t> extra = {});
+    // The offset takes offsetBytes (4, or 8 for a large document's).
+    void Add(RecordType type, std::int64_t offset, std::span<const std::uint8_t> bytes,
+             std::span<const std::uint8_t> extra = {}, int offsetBytes = 4);
     std::vector<std::uint8_t> m_out;
 };
 

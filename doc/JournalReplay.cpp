@@ -144,6 +144,7 @@ bool JournalReplay::Apply(const JournalRecord& record)
     const std::int64_t count = record.count;
     switch (record.type) {
     case RecordType::Overwrite:
+    case RecordType::OverwriteLarge:
         if (offset + count > m_size)
             return false;
         Erase(offset, count);
@@ -196,19 +197,8 @@ bool JournalReplay::Apply(const JournalRecord& record)
 JournalReplay ReplayRecords(std::span<const std::uint8_t> records, std::int32_t baseSize, std::size_t& applied,
                             bool& damaged)
 {
-    JournalReader reader(records);
     JournalReplay replay(baseSize);
-    JournalRecord record;
-    applied = 0;
-    JournalReader::Status status;
-    while ((status = reader.Next(record)) == JournalReader::Status::Record) {
-        if (!replay.Apply(record)) {
-            status = JournalReader::Status::Corrupt;
-            break;
-        }
-        applied = reader.Consumed();
-    }
-    damaged = status == JournalReader::Status::Corrupt;
+    ApplyRecords(replay, records, applied, damaged);
     return replay;
 }
 

@@ -76,3 +76,22 @@ private:
 // stopped it, where a torn tail does not.
 JournalReplay ReplayRecords(std::span<const std::uint8_t> records, std::int32_t baseSize, std::size_t& applied,
                             bool& damaged);
+
+// Applies the records to `replay` in turn, up to the first that is damaged
+// or that its Apply refuses; `applied` and `damaged` as ReplayRecords gives them.
+template <class Replay>
+void ApplyRecords(Replay& replay, std::span<const std::uint8_t> records, std::size_t& applied, bool& damaged)
+{
+    JournalReader reader(records);
+    JournalRecord record;
+    applied = 0;
+    JournalReader::Status status;
+    while ((status = reader.Next(record)) == JournalReader::Status::Record) {
+        if (!replay.Apply(record)) {
+            status = JournalReader::Status::Corrupt;
+            break;
+        }
+        applied = reader.Consumed();
+    }
+    damaged = status == JournalReader::Status::Corrupt;
+}

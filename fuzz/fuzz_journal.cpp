@@ -9,6 +9,7 @@
 #include "doc/JournalFormat.h"
 #include "doc/ByteStore.h"
 #include "doc/JournalReplay.h"
+#include "doc/LargeReplay.h"
 #include "platform/MovableBlock.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -120,7 +122,8 @@ std::vector<std::int64_t> PlainOffsets(const JournalRecord& r)
 
 bool SameRecord(const JournalRecord& a, const JournalRecord& b)
 {
-    if (a.type != b.type || a.offset != b.offset || a.count != b.count || a.fill != b.fill || !Equal(a.bytes, b.bytes))
+    if (a.type != b.type || a.offset != b.offset || a.count != b.count || a.fill != b.fill || !Equal(a.bytes, b.bytes)
+        || !Equal(a.base, b.base))
         return false;
     return a.type != RecordType::ReplaceEach || ReplaceEachOffsets(a) == ReplaceEachOffsets(b);
 }
@@ -171,9 +174,14 @@ void CheckWrittenAgain(const JournalRecord& r, Span frame)
         writer.ReplaceEach(offsets, r.count, r.bytes);
         break;
     }
+    case RecordType::OverwriteLarge:
+        FUZZ_CHECK(r.base.empty() || r.base.size() == r.bytes.size());
+        FUZZ_CHECK(r.offset <= std::numeric_limits<std::int64_t>::max() - r.count);
+        writer.OverwriteLarge(r.offset, r.bytes, r.base);
+        break;
     default: FUZZ_CHECK(!"a record of no known type");
     }
-    if (r.type == RecordType::Overwrite || r.type == RecordType::Insert)
+    if (r.type == RecordType::Overwrite || r.type == RecordType::Insert || r.type == RecordType::OverwriteLarge)
         FUZZ_CHECK(static_cast<std::size_t>(r.count) == r.bytes.size());
     if (r.type != RecordType::ReplaceEach)
         FUZZ_CHECK(Equal(writer.Pending(), frame));
@@ -198,8 +206,9 @@ JournalReader::Status ReadAll(Span records, std::vector<Read>& read)
         FUZZ_CHECK(end > before && end <= records.size());
         const Span frame = records.subspan(before, end - before);
         FUZZ_CHECK(frame.size() >= 8 && frame.size() == 8 + std::size_t{Le32(frame.data() + 4)});
-        FUZZ_CHECK(Within(r.bytes, frame) && Within(r.later, frame));
+        FUZZ_CHECK(Within(r.bytes, frame) && Within(r.later, frame) && Within(r.base, frame));
         FUZZ_CHECK(r.offset >= 0 && r.count >= 0);
+        FUZZ_CHECK(r.type == RecordType::OverwriteLarge || r.offset <= kMaxSize);
         CheckWrittenAgain(r, frame);
         read.push_back({r, before, end});
         before = end;
@@ -292,6 +301,7 @@ struct Model {
         const auto inserted = static_cast<std::int64_t>(r.bytes.size());
         switch (r.type) {
         case RecordType::Overwrite:
+        case RecordType::OverwriteLarge:
         case RecordType::Delete: return at + count <= now;
         case RecordType::Insert:
         case RecordType::InsertFill: return at <= now && now + count <= kMaxSize;
@@ -331,7 +341,8 @@ struct Model {
     void Apply(const JournalRecord& r)
     {
         switch (r.type) {
-        case RecordType::Overwrite: Splice(r.offset, r.count, r.bytes, 0, 0); break;
+        case RecordType::Overwrite:
+        case RecordType::OverwriteLarge: Splice(r.offset, r.count, r.bytes, 0, 0); break;
         case RecordType::Insert: Splice(r.offset, 0, r.bytes, 0, 0); break;
         case RecordType::InsertFill: Splice(r.offset, 0, {}, r.count, r.fill); break;
         case RecordType::Delete: Splice(r.offset, r.count, {}, 0, 0); break;
@@ -480,6 +491,64 @@ void CheckReplay(Span records, const std::vector<Read>& read, JournalReader::Sta
     CheckMaterialized(program, base, atStop);
 }
 
+// The overwrites laid over a large document's file by the plain rule, one
+// byte at a time: the changed ranges the large replay gives, and where it
+// stops.
+void CheckLargeReplay(Span records, const std::vector<Read>& read, JournalReader::Status status, std::int64_t size)
+{
+    LargeReplay replay(size);
+    std::map<std::int64_t, std::uint8_t> model;
+    std::vector<Span> bases;
+    std::int64_t work = 0;
+    std::optional<std::size_t> stop;
+    for (std::size_t k = 0; k < read.size(); ++k) {
+        const JournalRecord& r = read[k].record;
+        const bool fits = (r.type == RecordType::Overwrite || r.type == RecordType::OverwriteLarge)
+                          && r.offset + r.count <= size;
+        FUZZ_CHECK(replay.Apply(r) == fits);
+        if (!fits) {
+            stop = k;
+            break;
+        }
+        work += r.count;
+        if (work <= kModelWork)
+            for (std::size_t i = 0; i < r.bytes.size(); ++i)
+                model[r.offset + static_cast<std::int64_t>(i)] = r.bytes[i];
+        if (!r.base.empty())
+            bases.push_back(r.base);
+    }
+    if (work <= kModelWork) {
+        std::map<std::int64_t, std::uint8_t> got;
+        std::int64_t end = -1;
+        for (const ChangedRange& range : replay.Ranges()) {
+            FUZZ_CHECK(range.offset > end && !range.bytes.empty());
+            end = range.offset + static_cast<std::int64_t>(range.bytes.size());
+            FUZZ_CHECK(end <= size);
+            for (std::size_t i = 0; i < range.bytes.size(); ++i)
+                got[range.offset + static_cast<std::int64_t>(i)] = range.bytes[i];
+        }
+        FUZZ_CHECK(got == model);
+    }
+    // The base check reads no more than the base bytes the records kept, each
+    // where its record said.
+    const FileStamp stamp{1, 2, size, 3};
+    std::size_t asked = 0;
+    const bool same = replay.BaseUnchanged(stamp, stamp, [&](std::int64_t from, std::span<std::uint8_t> to) {
+        FUZZ_CHECK(asked < bases.size() && to.size() == bases[asked].size() && from >= 0 && from < size);
+        std::copy(bases[asked].begin(), bases[asked].end(), to.begin());
+        ++asked;
+        return true;
+    });
+    FUZZ_CHECK(same && asked == bases.size());
+    FUZZ_CHECK(!replay.BaseUnchanged(stamp, {1, 2, size, 4}, [](std::int64_t, std::span<std::uint8_t>) { return true; }));
+
+    std::size_t applied = 1;
+    bool damaged = false;
+    ReplayLargeRecords(records, size, applied, damaged);
+    FUZZ_CHECK(applied == (stop ? (*stop ? read[*stop - 1].end : 0) : (read.empty() ? 0 : read.back().end)));
+    FUZZ_CHECK(damaged == (stop || status == JournalReader::Status::Corrupt));
+}
+
 // The base the program would lay the records over: a snapshot's size, none
 // for an untitled document, else the file's (its size in the head standing
 // in for the file's size now); small, so that the bytes can be made.
@@ -511,6 +580,7 @@ std::size_t CheckJournal(Span input)
     const JournalReader::Status status = ReadAll(records.Bytes(), read);
     CheckCuts(records.Bytes(), read, status);
     CheckReplay(records.Bytes(), read, status, BaseOf(head));
+    CheckLargeReplay(records.Bytes(), read, status, head && !head->untitled ? std::max<std::int64_t>(head->stamp.size, 0) : std::int64_t{1} << 40);
     return headLength + (read.empty() ? 0 : read.back().end);
 }
 

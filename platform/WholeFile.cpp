@@ -3,6 +3,7 @@
 
 #include "platform/FileWrites.h"
 #include "platform/JournalFile.h"
+#include "platform/LargeCopy.h"
 #include "platform/XdgHome.h"
 
 #include <QFile>
@@ -111,36 +112,6 @@ bool WriteFrom(int fd, std::span<const std::uint8_t> bytes)
             direct = 0;
     }
     return WriteAll(fd, bytes.data() + direct, bytes.size() - direct, static_cast<off_t>(direct));
-}
-
-// Copies what is left of `from` to `to`, in the kernel where it can.
-bool CopyAll(int from, int to)
-{
-    for (;;) {
-        const ssize_t done = copy_file_range(from, nullptr, to, nullptr, std::size_t{1} << 30, 0);
-        if (done == 0)
-            return true;
-        if (done > 0)
-            continue;
-        if (errno == EINTR)
-            continue;
-        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
-            return false;
-        break;
-    }
-    // Across file systems, or where the kernel cannot copy: through memory.
-    std::vector<std::uint8_t> buffer(std::size_t{1} << 20);
-    off_t at = lseek(to, 0, SEEK_CUR);
-    for (;;) {
-        const ssize_t got = read(from, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            return got == 0;
-        if (!WriteAll(to, buffer.data(), static_cast<std::size_t>(got), at))
-            return false;
-        at += got;
-    }
 }
 
 constexpr std::string_view kTempPrefix = ".cv";
@@ -520,7 +491,8 @@ bool WholeFileWriter::Begin(const QString& path, const Options& options, QString
 
 QString WholeFileWriter::TempPath() const { return QFile::decodeName(m_temp.c_str()); }
 
-std::string WholeFileWriter::CopyOldFileInto(const std::string& folder, TemporaryRecord& record) const
+std::string WholeFileWriter::CopyOldFileInto(const std::string& folder, TemporaryRecord& record,
+                                             const CopyControl& control)
 {
     const int from = open(m_target.c_str(), O_RDONLY | O_CLOEXEC);
     if (from < 0)
@@ -530,8 +502,11 @@ std::string WholeFileWriter::CopyOldFileInto(const std::string& folder, Temporar
         to = CreateTemporary(name, 0600, record);
         return to >= 0;
     });
-    bool ok = !copy.empty() && CopyAll(from, to);
+    m_copyStatus = copy.empty() ? CopyStatus::Failed : CopyWholeFile(from, to, control);
+    const int code = errno;
+    bool ok = m_copyStatus == CopyStatus::Done;
     close(from);
+    errno = code;
     if (ok) {
         // The old owner and group where the saver may give them. Read access
         // of a group the copy does not belong to is dropped, and no set-id bit
@@ -554,7 +529,7 @@ std::string WholeFileWriter::CopyOldFileInto(const std::string& folder, Temporar
     return ok ? copy : std::string();
 }
 
-bool WholeFileWriter::KeepOldFile()
+bool WholeFileWriter::KeepOldFile(const CopyControl& control)
 {
     // A backup name that leads to the file itself (a link of it, or its own
     // name on a file system that ignores case) would replace the file.
@@ -586,7 +561,7 @@ bool WholeFileWriter::KeepOldFile()
         });
     }
     if (kept.empty())
-        kept = CopyOldFileInto(folder, record);
+        kept = CopyOldFileInto(folder, record, control);
     const bool placed = !kept.empty() && rename(kept.c_str(), m_backup.c_str()) == 0;
     if (hold >= 0)
         close(hold);
@@ -597,6 +572,12 @@ bool WholeFileWriter::KeepOldFile()
     }
     SyncFolder(m_backup);
     return true;
+}
+
+void WholeFileWriter::BackUp(const CopyControl& control)
+{
+    if (!m_backup.empty())
+        m_backupOutcome = !m_old || KeepOldFile(control) ? Backup::Made : Backup::Failed;
 }
 
 bool WholeFileWriter::Commit(std::span<const std::uint8_t> bytes, QString* error)
@@ -610,14 +591,10 @@ bool WholeFileWriter::Commit(std::span<const std::uint8_t> bytes, QString* error
             WriteAll(m_fd, bytes.data(), bytes.size() / 2, 0);
         return Fail(error, ENOSPC);
     }
-    const auto backUp = [this] {
-        if (!m_backup.empty())
-            m_backupOutcome = !m_old || KeepOldFile() ? Backup::Made : Backup::Failed;
-    };
     std::size_t toWrite = bytes.size();
     if (inPlace) {
         // The old bytes are copied away before any of them is overwritten.
-        backUp();
+        BackUp({});
         const auto left = ReserveRoom(m_fd, bytes);
         if (!left)
             return Fail(error, errno);
@@ -627,6 +604,12 @@ bool WholeFileWriter::Commit(std::span<const std::uint8_t> bytes, QString* error
         return Fail(error, errno);
     if (inPlace && ftruncate(m_fd, static_cast<off_t>(bytes.size())) != 0)
         return Fail(error, errno);
+    return PutInPlace(error);
+}
+
+bool WholeFileWriter::PutInPlace(QString* error)
+{
+    const bool inPlace = m_temp.empty();
     // Set last: the owner was given at Begin, and writing clears set-id bits.
     // A file system that keeps no modes refuses, and shows its own.
     if (!inPlace && m_old)
@@ -642,7 +625,7 @@ bool WholeFileWriter::Commit(std::span<const std::uint8_t> bytes, QString* error
     if (close(fd) != 0)
         return Fail(error, errno);
     if (!inPlace) {
-        backUp();
+        BackUp({});
         if (rename(m_temp.c_str(), m_target.c_str()) != 0) {
             const int code = errno;
             // The old file keeps its name; a second link to it would make the
@@ -656,4 +639,90 @@ bool WholeFileWriter::Commit(std::span<const std::uint8_t> bytes, QString* error
         SyncFolder(m_target);
     }
     return true;
+}
+
+namespace {
+
+QString CopyErrorText(CopyStatus status, const char* what)
+{
+    switch (status) {
+    case CopyStatus::NoRoom:
+        return QStringLiteral("There is not enough free space on the disk for the %1.").arg(QLatin1String(what));
+    case CopyStatus::Cancelled: return QStringLiteral("The save was cancelled.");
+    default: return FileErrorText(errno);
+    }
+}
+
+} // namespace
+
+CopyStatus WholeFileWriter::CommitLarge(int source, std::int64_t size, std::span<const ChangedRange> ranges,
+                                        const CopyControl& control, QString* error)
+{
+    if (m_fd < 0) {
+        Fail(error, EBADF);
+        return CopyStatus::Failed;
+    }
+    const auto fail = [this, error](CopyStatus status, const char* what) {
+        const QString text = CopyErrorText(status, what);
+        Discard();
+        *error = text;
+        return status;
+    };
+    const bool inPlace = m_temp.empty();
+    if (inPlace) {
+        BackUp(control);
+        if (m_copyStatus == CopyStatus::NoRoom || m_copyStatus == CopyStatus::Cancelled)
+            return fail(m_copyStatus, "backup");
+        // Room first, so that a full disk fails before an old byte is
+        // overwritten; a file system that cannot preallocate goes without.
+        if (Fallocate(m_fd, static_cast<off_t>(size)) != 0 && errno != EOPNOTSUPP && errno != ENOSYS)
+            return fail(errno == ENOSPC ? CopyStatus::NoRoom : CopyStatus::Failed, "file");
+    } else if (ftruncate(m_fd, static_cast<off_t>(size)) != 0) {
+        return fail(errno == ENOSPC ? CopyStatus::NoRoom : CopyStatus::Failed, "file");
+    }
+    // A fresh temporary reads as zeros where the source has holes, and keeps
+    // them; the file itself holds old bytes there, which are overwritten.
+    const CopyHoles holes = inPlace ? CopyHoles::AsZeros : CopyHoles::Skip;
+    CopyProgress progress(control, size);
+    std::int64_t at = 0;
+    for (std::size_t k = 0; k <= ranges.size(); ++k) {
+        const std::int64_t next = k < ranges.size() ? ranges[k].offset : size;
+        const CopyStatus copied = CopyFileRange(source, m_fd, at, next - at, progress, holes);
+        if (copied != CopyStatus::Done)
+            return fail(copied, "file");
+        if (k == ranges.size())
+            break;
+        const auto& bytes = ranges[k].bytes;
+        if (!WriteAll(m_fd, bytes.data(), bytes.size(), static_cast<off_t>(next)))
+            return fail(errno == ENOSPC ? CopyStatus::NoRoom : CopyStatus::Failed, "file");
+        if (!progress.Advance(static_cast<std::int64_t>(bytes.size())))
+            return fail(CopyStatus::Cancelled, "file");
+        at = next + static_cast<std::int64_t>(bytes.size());
+    }
+    if (inPlace && ftruncate(m_fd, static_cast<off_t>(size)) != 0)
+        return fail(CopyStatus::Failed, "file");
+    return PutInPlace(error) ? CopyStatus::Done : CopyStatus::Failed;
+}
+
+CopyStatus WholeFileWriter::KeepLargeBackup(const QString& path, const QString& backupPath,
+                                            const CopyControl& control, QString* error)
+{
+    WholeFileWriter writer;
+    writer.m_target = Resolve(QFile::encodeName(path).toStdString());
+    writer.m_backup = QFile::encodeName(backupPath).toStdString();
+    struct stat old {};
+    const bool found = stat(writer.m_target.c_str(), &old) == 0;
+    if (!found || !S_ISREG(old.st_mode)) {
+        *error = found ? NotRegularText() : FileErrorText(errno);
+        return CopyStatus::Failed;
+    }
+    writer.m_old = OldFile{static_cast<std::uint64_t>(old.st_dev), static_cast<std::uint64_t>(old.st_ino), old.st_uid,
+                           old.st_gid, static_cast<unsigned>(old.st_mode & 07777)};
+    if (writer.NamesOldFile(writer.m_backup))
+        return CopyStatus::Done;
+    if (writer.KeepOldFile(control))
+        return CopyStatus::Done;
+    const CopyStatus status = writer.m_copyStatus == CopyStatus::Done ? CopyStatus::Failed : writer.m_copyStatus;
+    *error = CopyErrorText(status, "backup");
+    return status;
 }

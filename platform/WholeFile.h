@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/ChangedRange.h"
 #include "platform/FileStamp.h"
+#include "platform/LargeCopy.h"
 
 #include <QString>
 
@@ -55,6 +57,23 @@ public:
     // A symbolic link at path is saved through to its target.
     bool Begin(const QString& path, const Options& options, QString* error);
     bool Commit(std::span<const std::uint8_t> bytes, QString* error);
+    // Commit for a large document saved under another name: the new file
+    // holds the `size` bytes of the open file `source` with the ranges over
+    // them, the unchanged bytes copied in the kernel (reflinked where the file
+    // system can, holes kept), the ranges written from memory. Anything but
+    // Done leaves the old file as it was and says why in `error`; written in
+    // place, the backup comes first and a backup without room or cancelled
+    // stops the save before any old byte is overwritten.
+    // REQUIRES: ranges in order, disjoint, inside size; the target is not `source`.
+    CopyStatus CommitLarge(int source, std::int64_t size, std::span<const ChangedRange> ranges,
+                           const CopyControl& control, QString* error);
+    // The backup of a large file about to be saved in place, made before any
+    // of it is overwritten: the file at path kept under backupPath as at
+    // commit, by a reflink clone where the file system can make one, else by
+    // a copy. A backup name that leads to the file itself makes none, which
+    // counts as done. NoRoom, Cancelled and Failed say why in `error`.
+    static CopyStatus KeepLargeBackup(const QString& path, const QString& backupPath, const CopyControl& control,
+                                      QString* error);
     // How the backup step went: not reached when the save failed before it,
     // made also when the save replaces no file and so backs up nothing.
     Backup BackupOutcome() const { return m_backupOutcome; }
@@ -77,8 +96,12 @@ private:
     bool OpenInPlace(QString* error);
     // Gives fd the old file's owner and group; true also where it has them already.
     bool GiveOldOwner(int fd) const;
-    bool KeepOldFile();
-    std::string CopyOldFileInto(const std::string& folder, TemporaryRecord& record) const;
+    bool KeepOldFile(const CopyControl& control);
+    // Sets m_copyStatus.
+    std::string CopyOldFileInto(const std::string& folder, TemporaryRecord& record, const CopyControl& control);
+    void BackUp(const CopyControl& control);
+    // The written file flushed and given its name and mode.
+    bool PutInPlace(QString* error);
     void Discard();
 
     std::string m_target;
@@ -87,6 +110,7 @@ private:
     std::string m_backup;  // empty for no backup
     std::optional<OldFile> m_old;
     Backup m_backupOutcome = Backup::NotReached;
+    CopyStatus m_copyStatus = CopyStatus::Done;  // of the last copy of the old file
     int m_fd = -1;
     int m_held = -1;  // keeps the temporary locked after m_fd is closed
 };

@@ -22,7 +22,8 @@ void ApplyPlainly(Bytes& bytes, const JournalRecord& r)
 {
     const auto at = bytes.begin() + r.offset;
     switch (r.type) {
-    case RecordType::Overwrite: std::copy(r.bytes.begin(), r.bytes.end(), at); break;
+    case RecordType::Overwrite:
+    case RecordType::OverwriteLarge: std::copy(r.bytes.begin(), r.bytes.end(), at); break;
     case RecordType::Insert: bytes.insert(at, r.bytes.begin(), r.bytes.end()); break;
     case RecordType::InsertFill: bytes.insert(at, static_cast<std::size_t>(r.count), r.fill); break;
     case RecordType::Delete: bytes.erase(at, at + r.count); break;
@@ -256,11 +257,12 @@ TEST(JournalFormat, RecordThatDoesNotFitIsRefused)
 {
     JournalReplay replay(10);
     const JournalRecord cases[] = {
-        {RecordType::Delete, 5, 6, 0, {}, {}},
-        {RecordType::Overwrite, 10, 1, 0, {}, {}},
-        {RecordType::Insert, 11, 0, 0, {}, {}},
-        {RecordType::InsertFill, 0, 0x7FFFFFFF, 0, {}, {}},
-        {RecordType::Replace, 8, 3, 0, {}, {}},
+        {RecordType::Delete, 5, 6, 0, {}, {}, {}},
+        {RecordType::Overwrite, 10, 1, 0, {}, {}, {}},
+        {RecordType::Insert, 11, 0, 0, {}, {}, {}},
+        {RecordType::InsertFill, 0, 0x7FFFFFFF, 0, {}, {}, {}},
+        {RecordType::Replace, 8, 3, 0, {}, {}, {}},
+        {RecordType::OverwriteLarge, 9, 2, 0, {}, {}, {}},
     };
     for (const JournalRecord& r : cases)
         EXPECT_FALSE(replay.Apply(r)) << static_cast<int>(r.type);
@@ -366,6 +368,9 @@ TEST(JournalFormat, FuzzSeedsAreWhatTheWriterWrites)
     snapshot.snapshot = 3;
     snapshot.snapshotSize = 16;
     snapshot.snapshotHash = 42;
+    JournalHead large = file;
+    large.hash.reset();
+    large.stamp.size = (std::int64_t{1} << 32) + 64;
     const auto journal = [](const JournalHead& head, auto write) {
         Bytes bytes = EncodeHead(head);
         JournalWriter writer;
@@ -427,6 +432,13 @@ TEST(JournalFormat, FuzzSeedsAreWhatTheWriterWrites)
                                     w.InsertFill(7, 1000, 0x5A);
                                     w.Overwrite(500, Of("end"));
                                 })},
+        // A large document's overwrites, with and without the base's bytes.
+        {"large", journal(large,
+                          [](JournalWriter& w) {
+                              w.OverwriteLarge((std::int64_t{1} << 32) + 17, Of("new"), Of("old"));
+                              w.OverwriteLarge((std::int64_t{1} << 32) + 18, Of("XY"), {});
+                              w.OverwriteLarge(2, Of("ab"), Of("cd"));
+                          })},
     };
     const std::string folder = CALVORA_SOURCE_DIR "/fuzz/corpus/journal/";
     for (const auto& seed : seeds) {
