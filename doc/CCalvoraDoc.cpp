@@ -326,7 +326,7 @@ void CCalvoraDoc::UpdateAllViews(CCalvoraView* sender, long hint)
             view->OnUpdate(sender, hint);
 }
 
-void CCalvoraDoc::BytesMoved(CCalvoraView* sender, std::int32_t offset, std::int32_t delta)
+void CCalvoraDoc::BytesMoved(CCalvoraView* sender, std::int64_t offset, std::int64_t delta)
 {
     for (CCalvoraView* view : m_views)
         if (view != sender)

@@ -27,7 +27,7 @@ public:
     ~CCalvoraDoc() override;
 
     ByteStore m_hData;  // exactly m_lSize bytes; no block in a new document
-    std::int32_t m_lSize = 0;
+    std::int64_t m_lSize = 0;
     bool m_bBackupDone = false;
     bool m_bReadOnly = false;
 
@@ -81,7 +81,7 @@ public:
     void UpdateAllViews(CCalvoraView* sender, long hint = 0);
     // Tells every view but the sender, for its histories, that bytes moved:
     // delta inserted before the byte at offset, or -delta removed from it.
-    void BytesMoved(CCalvoraView* sender, std::int32_t offset, std::int32_t delta);
+    void BytesMoved(CCalvoraView* sender, std::int64_t offset, std::int64_t delta);
     void AddView(CCalvoraView* view);
     void RemoveView(CCalvoraView* view);
     const std::vector<CCalvoraView*>& Views() const { return m_views; }

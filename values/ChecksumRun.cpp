@@ -16,7 +16,7 @@ constexpr qint64 kSliceNs = 4'000'000;
 
 } // namespace
 
-ChecksumRun::ChecksumRun(CCalvoraDoc* doc, std::int32_t start, std::int32_t length,
+ChecksumRun::ChecksumRun(CCalvoraDoc* doc, std::int64_t start, std::int64_t length,
                          std::span<const DigestKind> kinds, QObject* parent)
     : QObject(parent), m_doc(doc), m_pDocKey(doc), m_content(doc->Content().current), m_lSize(doc->m_lSize),
       m_lStart(start), m_lLength(length), m_kinds(kinds.begin(), kinds.end())
@@ -41,7 +41,7 @@ bool ChecksumRun::Start()
     return true;
 }
 
-bool ChecksumRun::Matches(const CCalvoraDoc* doc, std::int32_t start, std::int32_t length) const
+bool ChecksumRun::Matches(const CCalvoraDoc* doc, std::int64_t start, std::int64_t length) const
 {
     return !m_bStale && doc == m_pDocKey && m_doc && start == m_lStart && length == m_lLength &&
            m_doc->Content().current == m_content && m_doc->m_lSize == m_lSize;

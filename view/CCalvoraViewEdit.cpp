@@ -81,7 +81,7 @@ void CCalvoraView::TakeDocumentSize()
     if (m_pScrollBar) {
         const QSignalBlocker block(m_pScrollBar);
         m_pScrollBar->setRange(0, m_lDataSize / m_nScrollScale);
-        m_pScrollBar->setPageStep(std::max(1, Layout().PageBytes() / m_nScrollScale));
+        m_pScrollBar->setPageStep(static_cast<int>(std::max<std::int64_t>(1, Layout().PageBytes() / m_nScrollScale)));
         m_pScrollBar->setValue(m_lTop / m_nScrollScale);
     }
     // The message pane names the focused view's document with its size.
@@ -98,12 +98,12 @@ void CCalvoraView::AppendUndo(UNDOREC rec)
         m_bUndoLost = true;
 }
 
-std::optional<UNDOREC> CCalvoraView::MakeRecordAt(std::int32_t offset, std::int32_t length, int kind)
+std::optional<UNDOREC> CCalvoraView::MakeRecordAt(std::int64_t offset, std::int64_t length, int kind)
 {
     return MakeRecord(m_pDocument->m_hData, offset, length, kind);
 }
 
-int CCalvoraView::RecordUndo(std::int32_t length, int kind)
+int CCalvoraView::RecordUndo(std::int64_t length, int kind)
 {
     auto rec = MakeRecordAt(m_lCaret, length, kind);
     if (!rec)
@@ -114,14 +114,14 @@ int CCalvoraView::RecordUndo(std::int32_t length, int kind)
 
 void CCalvoraView::RecordUndoByte(std::uint8_t value) { AppendUndo(MakeByteRecord(m_lCaret, value)); }
 
-void CCalvoraView::FollowBytesMoved(std::int32_t offset, std::int32_t delta)
+void CCalvoraView::FollowBytesMoved(std::int64_t offset, std::int64_t delta)
 {
     if (ShiftHistory(m_undo, m_nUndo, offset, delta))
         m_bUndoLost = true;
     ShiftHistory(m_redo, m_nRedo, offset, delta);
 }
 
-void CCalvoraView::AfterChange(std::int32_t offset, bool record)
+void CCalvoraView::AfterChange(std::int64_t offset, bool record)
 {
     // A pending first digit belongs to a byte that has moved.
     if (g_bNibblePending && offset <= g_lNibbleOffset)
@@ -134,7 +134,7 @@ void CCalvoraView::AfterChange(std::int32_t offset, bool record)
     m_pDocument->UpdateAllViews(this, 0);
 }
 
-bool CCalvoraView::InsertData(std::int32_t offset, std::int32_t count, std::uint8_t fill, bool record)
+bool CCalvoraView::InsertData(std::int64_t offset, std::int64_t count, std::uint8_t fill, bool record)
 {
     if (m_pDocument->m_bReadOnly || !InsertBytes(Buffer(), offset, count, fill))
         return false;
@@ -146,7 +146,7 @@ bool CCalvoraView::InsertData(std::int32_t offset, std::int32_t count, std::uint
     return true;
 }
 
-bool CCalvoraView::DeleteData(std::int32_t offset, std::int32_t count, bool record)
+bool CCalvoraView::DeleteData(std::int64_t offset, std::int64_t count, bool record)
 {
     if (m_pDocument->m_bReadOnly)
         return false;
@@ -166,9 +166,9 @@ bool CCalvoraView::DeleteData(std::int32_t offset, std::int32_t count, bool reco
     return true;
 }
 
-CCalvoraView::EditStatus CCalvoraView::ReplaceData(std::int32_t offset, std::int32_t count, std::int32_t newCount)
+CCalvoraView::EditStatus CCalvoraView::ReplaceData(std::int64_t offset, std::int64_t count, std::int64_t newCount)
 {
-    const std::int32_t size = m_pDocument->m_lSize;
+    const std::int64_t size = m_pDocument->m_lSize;
     if (m_pDocument->m_bReadOnly)
         return EditStatus::Refused;
     if (!SizeFits(size, std::int64_t{newCount} - count))
@@ -227,7 +227,7 @@ void CCalvoraView::StepHistory(bool undo)
     MoveCaretTo(step.offset);
     KeepCaretOnData();
     if (step.kind == UNDO_BYTE) {
-        std::int32_t lineStart = 0;
+        std::int64_t lineStart = 0;
         const int y = GetLineY(m_lCaret, lineStart);
         if (y >= 0)
             InvalidateBand(y, y + m_nLineHeight);
@@ -253,7 +253,7 @@ std::optional<ByteRange> CCalvoraView::SelectionInData() const
     auto range = SelectedRange(m_lAnchor, m_lCaret);
     if (range) {
         // Never reach past the bytes, whatever the caret and anchor say.
-        range->start = std::clamp(range->start, 0, m_pDocument->m_lSize);
+        range->start = std::clamp<std::int64_t>(range->start, 0, m_pDocument->m_lSize);
         range->end = std::clamp(range->end, range->start, m_pDocument->m_lSize);
     }
     return range;
@@ -261,7 +261,7 @@ std::optional<ByteRange> CCalvoraView::SelectionInData() const
 
 void CCalvoraView::KeepCaretOnData()
 {
-    const std::int32_t last = std::max(m_lDataSize - 1, 0);
+    const std::int64_t last = std::max<std::int64_t>(m_lDataSize - 1, 0);
     if (m_lCaret > LastCaretPlace())
         MoveCaretTo(LastCaretPlace());
     // Delete bytes leaves the anchor where it was, perhaps beyond the bytes now.
@@ -384,17 +384,17 @@ void CCalvoraView::PasteBytes(std::span<const std::uint8_t> bytes)
     MoveCaretTo(m_lCaret);
     // The pasted bytes take the selection's place, at the end of the data
     // too, or nothing changes at all.
-    const auto n = static_cast<std::int32_t>(bytes.size());
+    const auto n = static_cast<std::int64_t>(bytes.size());
     const auto range = SelectionInData();
-    const std::int32_t at = range ? range->start : std::min(m_lCaret, m_pDocument->m_lSize);
-    const std::int32_t removed = range ? range->end - range->start : 0;
+    const std::int64_t at = range ? range->start : std::min(m_lCaret, m_pDocument->m_lSize);
+    const std::int64_t removed = range ? range->end - range->start : 0;
     if (!SizeFits(m_pDocument->m_lSize, std::int64_t{n} - removed)) {
         ReportTooLarge();
         return;
     }
     if (range) {
-        const std::int32_t caret = m_lCaret;
-        const std::int32_t anchor = m_lAnchor;
+        const std::int64_t caret = m_lCaret;
+        const std::int64_t anchor = m_lAnchor;
         m_lCaret = at;
         m_lAnchor = -1;
         if (ReplaceData(at, removed, n) != EditStatus::Done) {
@@ -442,7 +442,7 @@ void CCalvoraView::OnDeleteKey()
 
 void CCalvoraView::OnInsertBytes()
 {
-    const std::int32_t size = m_pDocument->m_lSize;
+    const std::int64_t size = m_pDocument->m_lSize;
     CInsertBytesDlg dialog(MaxDocumentSize() - size, this);
     MoveCaretTo(m_lCaret);
     if (RunModal(dialog) != QDialog::Accepted || !ConfirmLengthChange(IDS_WARN_INSERT))
@@ -452,7 +452,7 @@ void CCalvoraView::OnInsertBytes()
 
 void CCalvoraView::OnDeleteBytes()
 {
-    const std::int32_t at = std::min(m_lCaret, m_pDocument->m_lSize);
+    const std::int64_t at = std::min(m_lCaret, m_pDocument->m_lSize);
     CDeleteBytesDlg dialog(m_pDocument->m_lSize - at, this);
     MoveCaretTo(m_lCaret);
     if (RunModal(dialog) != QDialog::Accepted || !ConfirmLengthChange(IDS_WARN_DELETE))
@@ -466,7 +466,7 @@ void CCalvoraView::OnUpdateEditable(CCmdUI* ui) { ui->Enable(!m_pDocument->m_bRe
 
 void CCalvoraView::OnEditSelectAll()
 {
-    const std::int32_t size = m_pDocument->m_lSize;
+    const std::int64_t size = m_pDocument->m_lSize;
     if (size <= 0)
         return;
     // The anchor before the caret selects up to the caret: the caret goes one past the last byte.
@@ -504,13 +504,13 @@ void CCalvoraView::TypeInserting(unsigned int nChar)
         MoveCaretTo(m_lCaret);
         PlaceCaret();
     }
-    const std::int32_t size = m_pDocument->m_lSize;
+    const std::int64_t size = m_pDocument->m_lSize;
     if (!SizeFits(size, 1)) {
         ReportTooLarge();
         return;
     }
     // A caret one past the last byte appends.
-    const std::int32_t at = std::clamp(m_lCaret, 0, size);
+    const std::int64_t at = std::clamp<std::int64_t>(m_lCaret, 0, size);
     const auto value = static_cast<std::uint8_t>(m_bAsciiColumn ? nChar & 0xFF : d << 4);
     m_lCaret = at;
     if (!InsertData(at, 1, value, true))

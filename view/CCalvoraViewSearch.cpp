@@ -40,7 +40,7 @@ void OpenBar(QPointer<Bar>& bar)
 
 } // namespace
 
-std::int32_t CCalvoraView::SearchData(const BYTEPATTERN& pattern, int direction, int ignoreCase, std::int32_t start)
+std::int64_t CCalvoraView::SearchData(const BYTEPATTERN& pattern, int direction, int ignoreCase, std::int64_t start)
 {
     if (!m_pDocument->m_hData.HasBlock())
         return -1;
@@ -48,15 +48,15 @@ std::int32_t CCalvoraView::SearchData(const BYTEPATTERN& pattern, int direction,
                        direction, ignoreCase, start);
 }
 
-std::int32_t CCalvoraView::SearchPastCaret(const BYTEPATTERN& pattern, int direction, int ignoreCase)
+std::int64_t CCalvoraView::SearchPastCaret(const BYTEPATTERN& pattern, int direction, int ignoreCase)
 {
-    const std::int32_t d = SearchData(pattern, direction, ignoreCase, m_lCaret);
+    const std::int64_t d = SearchData(pattern, direction, ignoreCase, m_lCaret);
     if (d != m_lCaret)
         return d;
     return SearchData(pattern, direction, ignoreCase, direction == 0 ? m_lCaret + 1 : m_lCaret - 1);
 }
 
-void CCalvoraView::SelectMatch(std::int32_t d, std::int32_t n)
+void CCalvoraView::SelectMatch(std::int64_t d, std::int64_t n)
 {
     MoveCaretTo(d);
     m_lAnchor = d + n - 1;
@@ -68,7 +68,7 @@ void CCalvoraView::OnFind()
     OnFindClose();
     if (g_findDlg.DoModal(AfxGetApp()->m_pMainWnd) != QDialog::Accepted)
         return;
-    const std::int32_t d = SearchData(g_findDlg.m_find, g_findDlg.m_nDirection, g_findDlg.m_bIgnoreCase, m_lCaret);
+    const std::int64_t d = SearchData(g_findDlg.m_find, g_findDlg.m_nDirection, g_findDlg.m_bIgnoreCase, m_lCaret);
     if (d < 0)
         return;
     SelectMatch(d, g_findDlg.m_find.length);
@@ -82,7 +82,7 @@ void CCalvoraView::OnReplace()
     OnReplaceClose();
     if (g_replaceDlg.DoModal(AfxGetApp()->m_pMainWnd) != QDialog::Accepted)
         return;
-    const std::int32_t d =
+    const std::int64_t d =
         SearchData(g_replaceDlg.m_find, g_replaceDlg.m_nDirection, g_replaceDlg.m_bIgnoreCase, m_lCaret);
     if (d < 0)
         return;
@@ -94,14 +94,14 @@ void CCalvoraView::OnUpdateReplace(CCmdUI* ui) { ui->Enable(!m_pDocument->m_bRea
 
 void CCalvoraView::OnFindNext()
 {
-    const std::int32_t d = SearchPastCaret(g_findDlg.m_find, g_findDlg.m_nDirection, g_findDlg.m_bIgnoreCase);
+    const std::int64_t d = SearchPastCaret(g_findDlg.m_find, g_findDlg.m_nDirection, g_findDlg.m_bIgnoreCase);
     if (d >= 0)
         SelectMatch(d, g_findDlg.m_find.length);
 }
 
 void CCalvoraView::OnReplaceNext()
 {
-    const std::int32_t d =
+    const std::int64_t d =
         SearchPastCaret(g_replaceDlg.m_find, g_replaceDlg.m_nDirection, g_replaceDlg.m_bIgnoreCase);
     if (d >= 0)
         SelectMatch(d, g_replaceDlg.m_find.length);
@@ -110,9 +110,9 @@ void CCalvoraView::OnReplaceNext()
 CCalvoraView::EditStatus CCalvoraView::ReplaceAtCaret()
 {
     const BYTEPATTERN& replace = g_replaceDlg.m_replace;
-    const std::int32_t n = g_replaceDlg.m_find.length;
-    const std::int32_t r = replace.length;
-    const std::int32_t c = m_lCaret;
+    const std::int64_t n = g_replaceDlg.m_find.length;
+    const std::int64_t r = replace.length;
+    const std::int64_t c = m_lCaret;
     // The caret may have been moved since the search: stay inside the data.
     if (n <= 0 || c > m_pDocument->m_lSize - n)
         return EditStatus::Refused;
@@ -133,7 +133,7 @@ CCalvoraView::EditStatus CCalvoraView::ReplaceAtCaret()
     return EditStatus::Done;
 }
 
-std::int32_t CCalvoraView::SearchAfterReplacement()
+std::int64_t CCalvoraView::SearchAfterReplacement()
 {
     // Up starts before the replaced bytes, so a replacement holding the
     // pattern is not found again and Replace all always ends.
@@ -157,7 +157,7 @@ void CCalvoraView::OnReplaceOne()
     }
     m_pDocument->UpdateAllViews(this, 0);
     PlaceCaret();
-    const std::int32_t d = SearchAfterReplacement();
+    const std::int64_t d = SearchAfterReplacement();
     if (d >= 0) {
         SelectMatch(d, g_replaceDlg.m_find.length);
         return;
@@ -196,7 +196,7 @@ CCalvoraView::ReplaceAllResult CCalvoraView::ReplaceAllStepwise()
             break;
         }
         result.replaced = true;
-        const std::int32_t d = SearchAfterReplacement();
+        const std::int64_t d = SearchAfterReplacement();
         if (d < 0)
             break;
         MoveCaretTo(d);
@@ -209,25 +209,26 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
 {
     const BYTEPATTERN& find = g_replaceDlg.m_find;
     const BYTEPATTERN& replace = g_replaceDlg.m_replace;
-    const std::int32_t n = find.length;
-    const std::int32_t r = replace.length;
+    const std::int64_t n = find.length;
+    const std::int64_t r = replace.length;
     // The view scrolls as it would have on the way: to each match that is
     // not shown, and into the data at every change of size.
     HexLayout layout = Layout();
     const int b = m_nBytesPerLine;
-    std::int32_t size = m_lDataSize;
+    std::int64_t size = m_lDataSize;
     bool first = true;
+    // The journal keeps 32-bit offsets: a document it journals holds no more.
     std::vector<std::int32_t> starts;
     const std::size_t kept = m_pDocument->JournalReplacementsKept();
     // Every start, for the other views' histories, when the bytes move.
-    std::vector<std::int32_t> moved;
+    std::vector<std::int64_t> moved;
     const auto& views = m_pDocument->Views();
     const bool othersRecorded = n != r && std::any_of(views.begin(), views.end(), [this](const CCalvoraView* v) {
         return v != this && (v->m_nUndo > 0 || v->m_nRedo > 0);
     });
-    const auto follow = [&](std::int32_t c) {
+    const auto follow = [&](std::int64_t c) {
         if (starts.size() < kept)
-            starts.push_back(c);
+            starts.push_back(static_cast<std::int32_t>(c));
         if (othersRecorded)
             moved.push_back(c);
         if (!first && b != 0 && !layout.InView(c))
@@ -239,11 +240,11 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
             layout.top = ResizedTop(layout.top, b, b, size);
         }
     };
-    const std::int32_t sizeBefore = m_pDocument->m_lSize;
+    const std::int64_t sizeBefore = m_pDocument->m_lSize;
     auto outcome = ::ReplaceAllAtOnce(
         Buffer(),
-        {{find.bytes, static_cast<std::size_t>(std::max(n, 0))},
-         {replace.bytes, static_cast<std::size_t>(std::max(r, 0))},
+        {{find.bytes, static_cast<std::size_t>(std::max<std::int64_t>(n, 0))},
+         {replace.bytes, static_cast<std::size_t>(std::max<std::int64_t>(r, 0))},
          g_replaceDlg.m_nDirection,
          g_replaceDlg.m_bIgnoreCase},
         m_lCaret, follow);
@@ -252,8 +253,8 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
     if (outcome->replacements == 0)
         return ReplaceAllResult{false, outcome->stoppedAt >= 0};
     m_pDocument->JournalReplacements(starts, outcome->replacements, n,
-                                     {replace.bytes, static_cast<std::size_t>(std::max(r, 0))});
-    for (const std::int32_t c : moved) {
+                                     {replace.bytes, static_cast<std::size_t>(std::max<std::int64_t>(r, 0))});
+    for (const std::int64_t c : moved) {
         m_pDocument->BytesMoved(this, c, -n);
         m_pDocument->BytesMoved(this, c, r);
     }
@@ -284,11 +285,11 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
     return ReplaceAllResult{true, outcome->stoppedAt >= 0};
 }
 
-void CCalvoraView::NotifyThroughSize(std::int32_t smallest)
+void CCalvoraView::NotifyThroughSize(std::int64_t smallest)
 {
     // Replacing one at a time, each other view kept its caret, anchor and top
     // within every size on the way; the smallest is the one that counted.
-    const std::int32_t size = m_pDocument->m_lSize;
+    const std::int64_t size = m_pDocument->m_lSize;
     m_pDocument->m_lSize = smallest;
     m_pDocument->UpdateAllViews(this, 0);
     m_pDocument->m_lSize = size;

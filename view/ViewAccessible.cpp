@@ -39,7 +39,7 @@ void InstallViewAccessibility() { QAccessible::installFactory(ViewFactory); }
 
 QString CaretDescription(const CCalvoraView& view)
 {
-    const std::int32_t caret = view.m_lCaret;
+    const std::int64_t caret = view.m_lCaret;
     const QString offset = QString::asprintf("Offset %08X (%d)", static_cast<unsigned>(caret), caret);
     CCalvoraDoc* doc = view.GetDocument();
     if (caret >= 0 && caret < doc->m_hData.Size())
