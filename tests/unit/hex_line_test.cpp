@@ -154,9 +154,9 @@ TEST(HexLineFormat, OffsetsPastFourGigabytesWidenEveryLineAlike)
     for (const Case& c : cases)
         EXPECT_EQ(OffsetDigitsFor(c.size), c.digits) << c.name;
 
-    const std::uint8_t bytes[] = {0xAB, 0x41};
-    EXPECT_EQ(FormatHexLine(0x300000010, bytes, 2, 9), "300000010  AB 41   A ");
-    EXPECT_EQ(FormatHexLine(0x10, bytes, 2, 9), "000000010  AB 41   A ");
-    EXPECT_EQ(FormatHexLine(0xFEDCBA9876, bytes, 2, 10), "FEDCBA9876  AB 41   A ");
+    const std::uint8_t bytes[] = {0x2A, 0x41};
+    EXPECT_EQ(FormatHexLine(0x300000010, bytes, 2, 9), "300000010  2A 41   *A ");
+    EXPECT_EQ(FormatHexLine(0x10, bytes, 2, 9), "000000010  2A 41   *A ");
+    EXPECT_EQ(FormatHexLine(0xFEDCBA9876, bytes, 2, 10), "FEDCBA9876  2A 41   *A ");
     EXPECT_EQ(FormatHexLine(0x10, bytes, 2, 10).size(), static_cast<std::size_t>(HexLineCells(2, 10)));
 }
