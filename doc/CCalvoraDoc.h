@@ -19,7 +19,7 @@
 class CCalvoraView;
 class QIODevice;
 
-// One open file, whole, in memory.
+// One open file: whole in memory, or a large one read where it lies.
 class CCalvoraDoc : public QObject, public CCmdTarget {
     Q_OBJECT
 public:
@@ -131,6 +131,8 @@ signals:
     void titleChanged();
 
 private:
+    // A file too large to hold whole, or a block device, as a large document.
+    bool OpenLarge(const QString& path);
     bool ChangedOnDisk(const QString& path) const;
     // Reads the whole file at path into the bytes; false with the reason.
     bool ReadWhole(const QString& path, FileStamp& stamp, QString& error);

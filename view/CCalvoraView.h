@@ -285,6 +285,8 @@ private:
     void PasteBytes(std::span<const std::uint8_t> bytes);
     // The selected run, kept within the document's bytes.
     std::optional<ByteRange> SelectionInData() const;
+    // False, once told so, when the document keeps its length (a large one).
+    bool LengthMayChange();
     // Asks the question before a change of the file's length: true for Yes.
     bool ConfirmLengthChange(int stringId);
     // A removal that reached the end leaves the anchor on the last byte and

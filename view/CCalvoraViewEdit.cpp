@@ -148,7 +148,7 @@ bool CCalvoraView::InsertData(std::int64_t offset, std::int64_t count, std::uint
 
 bool CCalvoraView::DeleteData(std::int64_t offset, std::int64_t count, bool record)
 {
-    if (m_pDocument->m_bReadOnly)
+    if (m_pDocument->m_bReadOnly || m_pDocument->m_hData.IsLarge())
         return false;
     std::optional<UNDOREC> rec;
     if (record) {
@@ -171,7 +171,7 @@ CCalvoraView::EditStatus CCalvoraView::ReplaceData(std::int64_t offset, std::int
     const std::int64_t size = m_pDocument->m_lSize;
     if (m_pDocument->m_bReadOnly)
         return EditStatus::Refused;
-    if (!SizeFits(size, std::int64_t{newCount} - count))
+    if (!SizeFits(size, newCount - count) || (newCount != count && m_pDocument->m_hData.IsLarge()))
         return EditStatus::TooLarge;
     auto removed = MakeRecordAt(offset, count, UNDO_DELETE);
     if (!removed || !ReplaceBytes(Buffer(), offset, count, newCount, 0))
@@ -190,6 +190,14 @@ CCalvoraView::EditStatus CCalvoraView::ReplaceData(std::int64_t offset, std::int
 
 void CCalvoraView::ReportTooLarge()
 {
+    if (m_pDocument->m_hData.IsLarge()) {
+        ShowMessageBox({this,
+                        QStringLiteral("A file of more than %1 bytes keeps its length: bytes can be overwritten, "
+                                       "not inserted or deleted.\nNothing was changed.")
+                            .arg(std::numeric_limits<std::int32_t>::max()),
+                        QString::fromLatin1(CCalvoraApp::kTitle), MbButtons::Ok, MbIcon::Exclamation});
+        return;
+    }
     ShowMessageBox({this,
                     QStringLiteral("The file cannot grow past %1 bytes, the largest size the editor holds.\n"
                                    "The command stopped before the change that would pass it.")
@@ -269,8 +277,18 @@ void CCalvoraView::KeepCaretOnData()
         m_lAnchor = m_lDataSize > 0 ? last : -1;
 }
 
+bool CCalvoraView::LengthMayChange()
+{
+    if (!m_pDocument->m_hData.IsLarge())
+        return true;
+    ReportTooLarge();
+    return false;
+}
+
 bool CCalvoraView::ConfirmLengthChange(int stringId)
 {
+    if (!LengthMayChange())
+        return false;
     return ::ConfirmLengthChange(this, stringId == IDS_WARN_INSERT ? LengthChange::Insert : LengthChange::Delete);
 }
 
@@ -423,7 +441,7 @@ void CCalvoraView::OnUpdateEditPaste(CCmdUI* ui)
 bool CCalvoraView::DeleteSelection()
 {
     const auto range = SelectionInData();
-    if (m_pDocument->m_bReadOnly || !range)
+    if (m_pDocument->m_bReadOnly || !range || !LengthMayChange())
         return false;
     m_lCaret = range->start;
     m_lAnchor = -1;
@@ -442,6 +460,8 @@ void CCalvoraView::OnDeleteKey()
 
 void CCalvoraView::OnInsertBytes()
 {
+    if (!LengthMayChange())
+        return;
     const std::int64_t size = m_pDocument->m_lSize;
     CInsertBytesDlg dialog(MaxDocumentSize() - size, this);
     MoveCaretTo(m_lCaret);
@@ -452,6 +472,8 @@ void CCalvoraView::OnInsertBytes()
 
 void CCalvoraView::OnDeleteBytes()
 {
+    if (!LengthMayChange())
+        return;
     const std::int64_t at = std::min(m_lCaret, m_pDocument->m_lSize);
     CDeleteBytesDlg dialog(m_pDocument->m_lSize - at, this);
     MoveCaretTo(m_lCaret);

@@ -6,9 +6,11 @@
 #include "app/CCalvoraApp.h"
 #include "app/CMainFrame.h"
 #include "doc/CCalvoraDoc.h"
+#include "doc/LoadWait.h"
 #include "search/CFindDlg.h"
 #include "search/CReplaceDlg.h"
 #include "search/FindPattern.h"
+#include "search/PieceSearch.h"
 #include "search/ReplaceAll.h"
 #include "search/SearchBars.h"
 #include "view/HexLayout.h"
@@ -42,10 +44,21 @@ void OpenBar(QPointer<Bar>& bar)
 
 std::int64_t CCalvoraView::SearchData(const BYTEPATTERN& pattern, int direction, int ignoreCase, std::int64_t start)
 {
-    if (!m_pDocument->m_hData.HasBlock())
+    const ByteStore& bytes = m_pDocument->m_hData;
+    if (!bytes.HasBlock())
         return -1;
-    return FindPattern(pattern.bytes, pattern.length, m_pDocument->m_hData.Whole().data(), m_pDocument->m_lSize,
-                       direction, ignoreCase, start);
+    // Windows of this many bytes: progress and Escape are looked at between them.
+    constexpr std::int64_t kWindow = std::int64_t{64} << 20;
+    BusyWait wait(QStringLiteral("Searching"));
+    const std::int64_t found = FindInPieces(
+        pattern.bytes, pattern.length, std::min(m_pDocument->m_lSize, bytes.Size()), direction, ignoreCase, start,
+        kWindow,
+        [&](std::int64_t offset, std::int64_t length, const std::function<bool(std::span<const std::uint8_t>)>& visit) {
+            bytes.ForEachPiece(offset, length, visit);
+        },
+        [&](std::int64_t done, std::int64_t total) { return wait.Step(done, total); });
+    // Stopped by the user: found nothing, and the caret stays.
+    return found == kSearchStopped ? -1 : found;
 }
 
 std::int64_t CCalvoraView::SearchPastCaret(const BYTEPATTERN& pattern, int direction, int ignoreCase)
@@ -170,9 +183,15 @@ void CCalvoraView::OnReplaceAll()
 {
     if (m_pDocument->m_bReadOnly)
         return;
+    const bool large = m_pDocument->m_hData.IsLarge();
+    if (large && g_replaceDlg.m_find.length != g_replaceDlg.m_replace.length) {
+        ReportTooLarge();
+        return;
+    }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     std::optional<ReplaceAllResult> atOnce;
-    if (!g_bReplaceAllStepwise)
+    // The one pass works on the bytes whole, which a large document never is.
+    if (!g_bReplaceAllStepwise && !large)
         atOnce = ReplaceAllAtOnce();
     const ReplaceAllResult result = atOnce ? *atOnce : ReplaceAllStepwise();
     KeepCaretOnData();
