@@ -369,6 +369,22 @@ void CCalvoraDoc::AddView(CCalvoraView* view) { m_views.push_back(view); }
 
 void CCalvoraDoc::RemoveView(CCalvoraView* view) { std::erase(m_views, view); }
 
+void CCalvoraDoc::CheckFileStillWhole()
+{
+    const auto& source = m_hData.Source();
+    if (!source || m_bShortReported)
+        return;
+    const std::int64_t now = source->CurrentSize();
+    if (!m_hData.Gone() && now >= m_lSize)
+        return;
+    m_bShortReported = true;
+    ReportFileError(QStringLiteral("%1 was made shorter by another program: it now has %2 of its %3 bytes.\n"
+                                   "The bytes past its new end are gone and show as zeros.")
+                        .arg(QDir::toNativeSeparators(m_strPathName))
+                        .arg(std::max<std::int64_t>(now, 0))
+                        .arg(m_lSize));
+}
+
 void CCalvoraDoc::OnUpdateFileSave(CCmdUI* ui) { ui->Enable(IsModified() && !m_bReadOnly); }
 
 void CCalvoraDoc::OnFileSave()

@@ -122,6 +122,10 @@ public:
     // on disk for the next start to offer them back.
     void KeepJournal() { m_journal.Keep(); }
 
+    // A large document whose file another program made shorter says so,
+    // once: the bytes past the new end read as zeros from then on.
+    void CheckFileStillWhole();
+
     void OnUpdateFileSave(CCmdUI* ui);
     void OnFileSave();
     void OnFileSaveAs();
@@ -154,5 +158,6 @@ private:
     ContentState m_content;
     std::uint64_t m_nSavedContent = 0;
     bool m_bLoadCancelled = false;
+    bool m_bShortReported = false;
     std::vector<CCalvoraView*> m_views;
 };

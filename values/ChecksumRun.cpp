@@ -86,16 +86,13 @@ void ChecksumRun::FeedSlice()
     QElapsedTimer clock;
     clock.start();
     bool starved = false;
-    {
-        const auto bytes = m_doc->m_hData.Run(m_lStart, m_lLength);
-        while (m_job->Fed() < m_lLength && clock.nsecsElapsed() < kSliceNs) {
-            const auto at = static_cast<std::size_t>(m_job->Fed());
-            const std::size_t want = std::min(DigestJob::kChunk, bytes.size() - at);
-            if (m_job->Feed(bytes.subspan(at, want)) < want) {
-                starved = true;
-                break;
-            }
-        }
+    while (!starved && m_job->Fed() < m_lLength && clock.nsecsElapsed() < kSliceNs) {
+        const std::int64_t fed = m_job->Fed();
+        const auto want = std::min(static_cast<std::int64_t>(DigestJob::kChunk), m_lLength - fed);
+        m_doc->m_hData.ForEachPiece(m_lStart + fed, want, [&](std::span<const std::uint8_t> piece) {
+            starved = m_job->Feed(piece) < piece.size();
+            return !starved;
+        });
     }
     emit progressed();
     // A starved feed goes on when a worker frees a copy; the end comes as a wake-up too.

@@ -272,6 +272,8 @@ void CCalvoraView::OnDraw(QPainter& painter)
     }
     PlaceCaret();
     m_bPainted = true;
+    if (m_pDocument->m_hData.Gone())
+        QTimer::singleShot(0, m_pDocument, &CCalvoraDoc::CheckFileStillWhole);
 }
 
 void CCalvoraView::DrawLine(QPainter& painter, const std::string& line, std::int64_t lLineStart, int y)
@@ -404,6 +406,8 @@ void CCalvoraView::focusInEvent(QFocusEvent* event)
     ShowCaret();
     ShowFileSize();
     PlaceCaret();
+    // Not from within this event: the message box would take the focus back.
+    QTimer::singleShot(0, m_pDocument, &CCalvoraDoc::CheckFileStillWhole);
 }
 
 void CCalvoraView::focusOutEvent(QFocusEvent* event)

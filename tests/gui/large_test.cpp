@@ -242,9 +242,15 @@ TEST_F(Large, AFileCutShortByAnotherProgramShowsItsLostBytesAsGone)
     view->grab();
     EXPECT_EQ(At(k4G, 17), QByteArray(17, '\0'));
     EXPECT_TRUE(doc->m_hData.Gone());
+    Pump();
+    ASSERT_EQ(m_boxes.size(), 1u) << "told once";
+    EXPECT_TRUE(m_boxes[0].text.contains("are gone")) << m_boxes[0].text.toStdString();
     view->MoveCaretTo(0);
     Find("END!");
     EXPECT_EQ(view->m_lCaret, 0);
+    view->grab();
+    Pump();
+    EXPECT_EQ(m_boxes.size(), 1u) << "told once only";
     // And grown again past where it was.
     ASSERT_EQ(truncate(QFile::encodeName(m_path).constData(), k4G + 100), 0);
     view->grab();
