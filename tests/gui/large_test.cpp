@@ -129,23 +129,32 @@ TEST_F(Large, FilesOf2GiBAndMoreOpenAtOnceAndShowTheirBytesWhereTheyLie)
 TEST_F(Large, JumpReachesOffsetsPast2And4GiBAndRefusesWhatLiesPastTheEnd)
 {
     CCalvoraView* view = OpenSparse(k4G + 17);
+    // The status panes: as many digits as the last offset, 0x100000010 and 4294967312, needs.
     const struct Row {
         const char* text;
         std::int64_t caret;  // 7: left where it was
+        const char* hexPane;
+        const char* offsetPane;
     } rows[] = {
-        {"2147483648", k2G},
-        {"0x80000000", k2G},
-        {"0x100000010", k4G + 16},
-        {"4294967312", k4G + 16},
-        {"0x100000011", 7},
-        {"0x300000010", 7},
-        {"99999999999999999999", 7},
+        {"2147483648", k2G, "080000000h", "2147483648"},
+        {"0x80000000", k2G, "080000000h", "2147483648"},
+        {"0x100000010", k4G + 16, "100000010h", "4294967312"},
+        {"4294967312", k4G + 16, "100000010h", "4294967312"},
+        {"0x100000011", 7, "000000007h", "0000000007"},
+        {"0x300000010", 7, "000000007h", "0000000007"},
+        {"99999999999999999999", 7, "000000007h", "0000000007"},
     };
     for (const Row& row : rows) {
         view->m_lTop = 0;
         view->MoveCaretTo(7);
         Jump(row.text);
         EXPECT_EQ(view->m_lCaret, row.caret) << row.text;
+        CCmdUI hex(0);
+        view->OnUpdateIndicatorHexOffset(&hex);
+        EXPECT_EQ(hex.m_text, row.hexPane) << row.text;
+        CCmdUI offset(0);
+        view->OnUpdateIndicatorOffset(&offset);
+        EXPECT_EQ(offset.m_text, row.offsetPane) << row.text;
         if (row.caret != 7) {
             EXPECT_TRUE(view->m_lTop <= row.caret && row.caret < view->m_lTop + 10 * view->m_nBytesPerLine) << row.text;
         }
