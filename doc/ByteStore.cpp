@@ -33,7 +33,12 @@ ByteStore::ByteStore(std::shared_ptr<const FileSource> source) : m_source(std::m
 {
 }
 
-void ByteStore::ChangesSaved() { m_changes.clear(); }
+void ByteStore::ChangesSaved()
+{
+    // The file now holds them: what the cache read of it before is stale.
+    m_changes.clear();
+    m_cache.clear();
+}
 
 void ByteStore::ReadFile(std::int64_t offset, std::span<std::uint8_t> out) const
 {

@@ -41,9 +41,11 @@ std::optional<UNDOREC> MakeRecord(const ByteStore& bytes, std::int64_t offset, s
     rec.kind = kind;
     rec.length = length;
     if (kind == UNDO_DELETE || kind == UNDO_BLOCK) {
-        if (offset < 0 || length < 0 || std::int64_t{offset} + length > bytes.Size())
+        // A block holds at most 2^31 - 1 bytes, as a small document does.
+        if (offset < 0 || length < 0 || offset + length > bytes.Size()
+            || length > std::numeric_limits<std::int32_t>::max())
             return std::nullopt;
-        rec.saved = MovableBlock::Alloc(length);
+        rec.saved = MovableBlock::Alloc(static_cast<std::int32_t>(length));
         if (!rec.saved)
             return std::nullopt;
         MovableBlock::Lock lock(*rec.saved);

@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "view/HexLayout.h"
+#include "view/HexLine.h"
 #include "view/Selection.h"
 
 #include <QScrollBar>
@@ -310,7 +311,7 @@ bool CCalvoraView::CopySelection(TextForm form, bool binary)
     WriteBinaryDataCount(block);
     ReadDocumentBytes(*range, block.subspan(kBinaryDataHeader));
     const auto bytes = block.subspan(kBinaryDataHeader);
-    const DumpPlace place{range->start, m_nBytesPerLine};
+    const DumpPlace place{range->start, m_nBytesPerLine, OffsetDigitsFor(m_pDocument->m_lSize)};
     // Copy and Cut offer only "Binary Data" unless the user asked for text too.
     const bool wanted = !binary || AfxGetApp()->m_bCopyText;
     const bool text = wanted && bytes.size() <= kLargestText && TextFormSize(form, bytes, place) <= kLargestText;
