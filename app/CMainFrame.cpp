@@ -130,7 +130,9 @@ bool CMainFrame::OnCreate()
         auto* label = new QLabel(m_wndStatusBar);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setAlignment(Qt::AlignCenter);
-        label->setFixedWidth(metrics.horizontalAdvance(QLatin1String(pane.widthText)) + 2 * label->frameWidth() + 6);
+        const int width = metrics.horizontalAdvance(QLatin1String(pane.widthText)) + 2 * label->frameWidth() + 6;
+        label->setFixedWidth(width);
+        label->setProperty("baseWidth", width);
         m_wndStatusBar->addPermanentWidget(label);
         label->setProperty("hiddenWhenBlank", pane.hiddenWhenBlank);
         label->setVisible(!pane.hiddenWhenBlank);
@@ -438,8 +440,14 @@ void CMainFrame::OnIdle()
             CCmdUI ui(id);
             UpdateCommand(ui);
             const QString text = ui.m_bEnabled && ui.m_text ? QString::fromStdString(*ui.m_text) : QString();
-            if (label->text() != text)
+            if (label->text() != text) {
                 label->setText(text);
+                // Offsets past 8 hex digits widen their panes; the next document's may narrow them again.
+                const int wanted = label->fontMetrics().horizontalAdvance(text) + 2 * label->frameWidth() + 6;
+                const int width = std::max(label->property("baseWidth").toInt(), wanted);
+                if (width != label->width())
+                    label->setFixedWidth(width);
+            }
             if (label->property("hiddenWhenBlank").toBool())
                 label->setVisible(!text.isEmpty());
         }

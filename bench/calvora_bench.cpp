@@ -13,6 +13,7 @@
 #include "platform/WholeFile.h"
 #include "search/CReplaceDlg.h"
 #include "search/FindPattern.h"
+#include "search/PieceSearch.h"
 #include "tests/RunFolders.h"
 #include "values/ChecksumRun.h"
 #include "values/Digests.h"
@@ -44,6 +45,7 @@
 #include <functional>
 #include <malloc.h>
 #include <optional>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -985,7 +987,7 @@ void BM_Recover(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Load)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load)->Arg(1)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Recover)->Args({1024, 100000})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadBaseline)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ReadTouchedBaseline)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -1192,7 +1194,153 @@ const int g_digestBaselines = [] {
     return 0;
 }();
 
+// ---- large documents
+
+// A sparse file of `mib` MiB in the temporary folder: any size costs no disk,
+// and its bytes, all zeros, come from the kernel as a cached file's would.
+const std::string& SparseFile(std::int64_t mib)
+{
+    static std::map<std::int64_t, std::string> files;
+    auto& path = files[mib];
+    if (path.empty()) {
+        path = TempPath("calvora_bench_sparse_" + std::to_string(mib) + ".bin");
+        if (truncate(path.c_str(), 0) != 0 && errno != ENOENT)
+            std::abort();
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+        if (fd < 0 || ftruncate(fd, mib * kMiB) != 0)
+            std::abort();
+        close(fd);
+    }
+    return path;
+}
+
+// Opening a large file up to the bytes and line texts of a first screen of
+// lines: the part of a first paint that depends on the file.
+void BM_OpenLarge(benchmark::State& state)
+{
+    const QString path = QString::fromStdString(SparseFile(state.range(0)));
+    App();
+    malloc_trim(0);
+    const std::int64_t before = StatusKiB("VmRSS:");
+    std::int64_t after = before;
+    for (auto _ : state) {
+        CCalvoraDoc doc;
+        if (!doc.OnOpenDocument(path))
+            state.SkipWithError("open failed");
+        std::string line;
+        std::uint8_t bytes[16];
+        for (std::int64_t o = 0; o < 64 * 16; o += 16) {
+            doc.m_hData.Read(o, bytes);
+            FormatHexLine(line, o, bytes, 16, OffsetDigitsFor(doc.m_lSize));
+        }
+        benchmark::DoNotOptimize(line);
+        after = StatusKiB("VmRSS:");
+    }
+    state.counters["rss_over_rest_MiB"] = static_cast<double>(after - before) / 1024;
+}
+
+constexpr std::uint8_t kAbsent4[] = {'k', 0x91, 0x07, 0xE3};
+
+void BM_FindLarge(benchmark::State& state)
+{
+    App();
+    CCalvoraDoc doc;
+    if (!doc.OnOpenDocument(QString::fromStdString(SparseFile(state.range(0)))))
+        std::abort();
+    const ByteStore& bytes = doc.m_hData;
+    for (auto _ : state) {
+        // As Find reads a document: windows of pieces.
+        const std::int64_t at = FindInPieces(
+            kAbsent4, 4, doc.m_lSize, 0, 0, 0, std::int64_t{64} << 20,
+            [&](std::int64_t offset, std::int64_t length,
+                const std::function<bool(std::span<const std::uint8_t>)>& visit) {
+                bytes.ForEachPiece(offset, length, visit);
+            });
+        if (at != -1)
+            state.SkipWithError("the pattern was found");
+    }
+    state.SetBytesProcessed(state.iterations() * doc.m_lSize);
+}
+
+// The same file mapped whole and searched in one memmem.
+struct MappedFile {
+    explicit MappedFile(const std::string& path)
+    {
+        const int fd = open(path.c_str(), O_RDONLY);
+        struct stat st {};
+        fstat(fd, &st);
+        size = static_cast<std::size_t>(st.st_size);
+        data = static_cast<const std::uint8_t*>(mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0));
+        close(fd);
+        if (data == MAP_FAILED)
+            std::abort();
+    }
+    ~MappedFile() { munmap(const_cast<std::uint8_t*>(data), size); }
+    const std::uint8_t* data;
+    std::size_t size;
+};
+
+void BM_FindLargeBaseline(benchmark::State& state)
+{
+    const MappedFile file(SparseFile(state.range(0)));
+    for (auto _ : state) {
+        const void* at = memmem(file.data, file.size, kAbsent4, sizeof kAbsent4);
+        if (at)
+            state.SkipWithError("the pattern was found");
+        benchmark::DoNotOptimize(at);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(file.size));
+}
+
+void BM_ChecksumsLarge(benchmark::State& state)
+{
+    App();
+    CCalvoraDoc doc;
+    if (!doc.OnOpenDocument(QString::fromStdString(SparseFile(state.range(0)))))
+        std::abort();
+    for (auto _ : state) {
+        ChecksumRun run(&doc, 0, doc.m_lSize,
+                        std::vector<DigestKind>{DigestKind::Crc32, DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256});
+        if (!run.Start())
+            state.SkipWithError("no threads");
+        while (!run.Finished())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        benchmark::DoNotOptimize(run.Results());
+    }
+    state.SetBytesProcessed(state.iterations() * doc.m_lSize);
+}
+
+// Each digest alone over the mapped file: the slowest is the mark.
+const int g_largeDigestBaselines = [] {
+    for (DigestKind kind : {DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256})
+        benchmark::RegisterBenchmark((std::string("BM_ChecksumsLargeBaseline/") + DigestName(kind)).c_str(),
+                                     [kind](benchmark::State& state) {
+                                         const MappedFile file(SparseFile(state.range(0)));
+                                         const EVP_MD* md = kind == DigestKind::Md5    ? EVP_md5()
+                                                            : kind == DigestKind::Sha1 ? EVP_sha1()
+                                                                                       : EVP_sha256();
+                                         for (auto _ : state) {
+                                             unsigned char out[EVP_MAX_MD_SIZE];
+                                             unsigned int length = 0;
+                                             EVP_Digest(file.data, file.size, out, &length, md, nullptr);
+                                             benchmark::DoNotOptimize(out);
+                                         }
+                                         state.SetBytesProcessed(state.iterations()
+                                                                 * static_cast<std::int64_t>(file.size));
+                                     })
+            ->Arg(8192)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+    return 0;
+}();
+
 } // namespace
+
+BENCHMARK(BM_OpenLarge)->Arg(65536)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FindLarge)->Arg(8192)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FindLargeBaseline)->Arg(8192)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ChecksumsLarge)->Arg(8192)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_ValuesAtCaret)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Checksums)->Arg(1024)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -85,7 +85,7 @@ DumpLines LinesOf(std::size_t n, DumpPlace place)
 std::string HexDump(std::span<const std::uint8_t> bytes, DumpPlace place)
 {
     const int perLine = std::max(place.bytesPerLine, 1);
-    const auto chars = static_cast<std::size_t>(AsciiColumnCell(perLine));
+    const auto chars = static_cast<std::size_t>(AsciiColumnCell(perLine, place.offsetDigits));
     const DumpLines lines = LinesOf(bytes.size(), place);
     std::string out;
     std::string line;
@@ -96,9 +96,9 @@ std::string HexDump(std::span<const std::uint8_t> bytes, DumpPlace place)
         const std::size_t take = std::min(bytes.size() - at, static_cast<std::size_t>(perLine) - lead);
         std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), take, cells.begin() + static_cast<std::ptrdiff_t>(lead));
         const auto lineStart = lines.first + static_cast<std::int64_t>(i) * perLine;
-        FormatHexLine(line, static_cast<std::int32_t>(lineStart), std::span(cells).first(lead + take), perLine);
+        FormatHexLine(line, lineStart, std::span(cells).first(lead + take), perLine, place.offsetDigits);
         // Cells before the run show nothing, as past the end of the data.
-        std::fill_n(line.begin() + 10, 3 * lead, ' ');
+        std::fill_n(line.begin() + OffsetFieldCells(place.offsetDigits), 3 * lead, ' ');
         if (i != 0)
             out += '\n';
         out.append(line, 0, chars);
@@ -191,7 +191,8 @@ std::uint64_t TextFormSize(TextForm form, std::span<const std::uint8_t> bytes, D
         return 4 * n;
     case TextForm::HexDump: {
         const DumpLines lines = LinesOf(bytes.size(), place);
-        const auto chars = static_cast<std::uint64_t>(AsciiColumnCell(std::max(place.bytesPerLine, 1)));
+        const auto chars =
+            static_cast<std::uint64_t>(AsciiColumnCell(std::max(place.bytesPerLine, 1), place.offsetDigits));
         return lines.count * chars + lines.lead + CharactersSize(bytes) + lines.count - 1;
     }
     }

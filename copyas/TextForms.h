@@ -20,6 +20,7 @@ enum class TextForm {
 struct DumpPlace {
     std::int64_t offset = 0;
     int bytesPerLine = 16;
+    int offsetDigits = 8;  // of the line offsets, as the window shows them
 };
 
 // The form as UTF-8, lines separated by "\n" with none after the last.

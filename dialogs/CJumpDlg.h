@@ -18,7 +18,7 @@ public:
     QLineEdit* m_editOffset;
     QString m_strOffset;
     // Meaningful after OK only; -1 for a number that does not fit in 32 bits.
-    std::int32_t m_lOffset = 0;
+    std::int64_t m_lOffset = 0;
 
     void accept() override { OnOK(); }
 

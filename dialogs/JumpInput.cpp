@@ -23,20 +23,21 @@ std::size_t AcceptedJumpLength(std::string_view text)
     return text.size();
 }
 
-std::optional<std::int32_t> ParseJumpOffset(std::string_view text)
+std::optional<std::int64_t> ParseJumpOffset(std::string_view text)
 {
     text = text.substr(0, AcceptedJumpLength(text));
     const bool hex = IsHexJumpText(text);
     const std::int64_t base = hex ? 16 : 10;
     if (hex)
         text.remove_prefix(2);
-    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
     std::int64_t value = 0;
     for (const char c : text) {
-        // Stays below 2^36 before it is judged, so nothing overflows.
-        value = value * base + HexDigitValue(static_cast<unsigned char>(c));
-        if (value > kMax)
+        const int digit = HexDigitValue(static_cast<unsigned char>(c));
+        // Judged before the step, so nothing overflows.
+        if (value > (kMax - digit) / base)
             return std::nullopt;
+        value = value * base + digit;
     }
-    return static_cast<std::int32_t>(value);
+    return value;
 }

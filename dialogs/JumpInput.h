@@ -17,6 +17,6 @@ bool IsHexJumpText(std::string_view text);
 std::size_t AcceptedJumpLength(std::string_view text);
 
 // The offset the text names, read from its accepted part. Empty text and "0x"
-// alone give 0. nullopt when the number does not fit in a signed 32-bit
+// alone give 0. nullopt when the number does not fit in a signed 64-bit
 // offset: such a number is out of range, never wrapped onto another offset.
-std::optional<std::int32_t> ParseJumpOffset(std::string_view text);
+std::optional<std::int64_t> ParseJumpOffset(std::string_view text);

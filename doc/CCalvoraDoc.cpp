@@ -9,6 +9,7 @@
 #include "platform/JournalFile.h"
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
+#include "platform/FileSource.h"
 #include "platform/ParallelRead.h"
 #include "platform/WholeFile.h"
 #include "view/CCalvoraView.h"
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <sys/stat.h>
 #include <cstring>
 #include <limits>
 
@@ -149,9 +151,34 @@ CCalvoraDoc::LoadResult CCalvoraDoc::SerializeLoad(QIODevice& file, qint64 lengt
     return LoadResult::Ok;
 }
 
+bool CCalvoraDoc::OpenLarge(const QString& path)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const std::shared_ptr<const FileSource> source = FileSource::Open(QFile::encodeName(path).toStdString());
+    if (!source) {
+        ReportFileError(QStringLiteral("Cannot open %1.\n%2").arg(shown, FileErrorText(errno)));
+        return false;
+    }
+    m_hData = ByteStore(source);
+    m_lSize = m_hData.Size();
+    // Writing to a device is not offered.
+    if (source->IsBlockDevice())
+        m_bReadOnly = true;
+    m_stamp = source->Stamp();
+    SetPathName(QFileInfo(path).absoluteFilePath());
+    MarkSaved();
+    return true;
+}
+
 bool CCalvoraDoc::OnOpenDocument(const QString& path)
 {
     const QString shown = QDir::toNativeSeparators(path);
+    m_bLoadCancelled = false;
+    // Too large to hold whole, or a device: read where it lies.
+    struct stat st {};
+    if (stat(QFile::encodeName(path).constData(), &st) == 0
+        && (S_ISBLK(st.st_mode) || (S_ISREG(st.st_mode) && st.st_size > std::numeric_limits<std::int32_t>::max())))
+        return OpenLarge(path);
     QFile file;
     FileStamp stamp;
     QString error;
@@ -159,7 +186,6 @@ bool CCalvoraDoc::OnOpenDocument(const QString& path)
         ReportFileError(QStringLiteral("Cannot open %1.\n%2").arg(shown, error));
         return false;
     }
-    m_bLoadCancelled = false;
     switch (SerializeLoad(file, stamp.size, shown, &error)) {
     case LoadResult::Ok:
         break;
@@ -170,6 +196,7 @@ bool CCalvoraDoc::OnOpenDocument(const QString& path)
         ReportFileError(QStringLiteral("Failed to open document."));
         return false;
     case LoadResult::TooLarge:
+        // Grown past the limit while it was read.
         ReportFileError(QStringLiteral("Cannot open %1.\nThe file is 2 GB or larger; the editor holds files "
                                        "of up to 2147483647 bytes.").arg(shown));
         return false;
@@ -198,6 +225,11 @@ bool CCalvoraDoc::ChangedOnDisk(const QString& path) const
 bool CCalvoraDoc::OnSaveDocument(const QString& path)
 {
     const QString shown = QDir::toNativeSeparators(path);
+    if (m_hData.IsLarge()) {
+        ReportFileError(QStringLiteral("Cannot save %1.\nFiles of 2147483648 bytes or more cannot be saved yet.")
+                            .arg(shown));
+        return false;
+    }
     if (CCalvoraApp::NameCannotBeRepresented(path)) {
         ReportFileError(QStringLiteral("Cannot save %1.\nThe file name %1 cannot be represented.").arg(shown));
         return false;
@@ -326,7 +358,7 @@ void CCalvoraDoc::UpdateAllViews(CCalvoraView* sender, long hint)
             view->OnUpdate(sender, hint);
 }
 
-void CCalvoraDoc::BytesMoved(CCalvoraView* sender, std::int32_t offset, std::int32_t delta)
+void CCalvoraDoc::BytesMoved(CCalvoraView* sender, std::int64_t offset, std::int64_t delta)
 {
     for (CCalvoraView* view : m_views)
         if (view != sender)
@@ -336,6 +368,22 @@ void CCalvoraDoc::BytesMoved(CCalvoraView* sender, std::int32_t offset, std::int
 void CCalvoraDoc::AddView(CCalvoraView* view) { m_views.push_back(view); }
 
 void CCalvoraDoc::RemoveView(CCalvoraView* view) { std::erase(m_views, view); }
+
+void CCalvoraDoc::CheckFileStillWhole()
+{
+    const auto& source = m_hData.Source();
+    if (!source || m_bShortReported)
+        return;
+    const std::int64_t now = source->CurrentSize();
+    if (!m_hData.Gone() && now >= m_lSize)
+        return;
+    m_bShortReported = true;
+    ReportFileError(QStringLiteral("%1 was made shorter by another program: it now has %2 of its %3 bytes.\n"
+                                   "The bytes past its new end are gone and show as zeros.")
+                        .arg(QDir::toNativeSeparators(m_strPathName))
+                        .arg(std::max<std::int64_t>(now, 0))
+                        .arg(m_lSize));
+}
 
 void CCalvoraDoc::OnUpdateFileSave(CCmdUI* ui) { ui->Enable(IsModified() && !m_bReadOnly); }
 
@@ -371,6 +419,9 @@ RecoveryJournal::Base CCalvoraDoc::JournalBase() const
 template <class Record>
 void CCalvoraDoc::Journal(Record&& record)
 {
+    // Its records hold 32-bit offsets: a large document is not journaled.
+    if (m_hData.IsLarge())
+        return;
     if (m_journal.Prepare(JournalBase(), m_hData))
         record(m_journal.Writer());
     m_journal.Commit(m_hData);

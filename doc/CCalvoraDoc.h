@@ -19,7 +19,7 @@
 class CCalvoraView;
 class QIODevice;
 
-// One open file, whole, in memory.
+// One open file: whole in memory, or a large one read where it lies.
 class CCalvoraDoc : public QObject, public CCmdTarget {
     Q_OBJECT
 public:
@@ -27,7 +27,7 @@ public:
     ~CCalvoraDoc() override;
 
     ByteStore m_hData;  // exactly m_lSize bytes; no block in a new document
-    std::int32_t m_lSize = 0;
+    std::int64_t m_lSize = 0;
     bool m_bBackupDone = false;
     bool m_bReadOnly = false;
 
@@ -81,7 +81,7 @@ public:
     void UpdateAllViews(CCalvoraView* sender, long hint = 0);
     // Tells every view but the sender, for its histories, that bytes moved:
     // delta inserted before the byte at offset, or -delta removed from it.
-    void BytesMoved(CCalvoraView* sender, std::int32_t offset, std::int32_t delta);
+    void BytesMoved(CCalvoraView* sender, std::int64_t offset, std::int64_t delta);
     void AddView(CCalvoraView* view);
     void RemoveView(CCalvoraView* view);
     const std::vector<CCalvoraView*>& Views() const { return m_views; }
@@ -122,6 +122,10 @@ public:
     // on disk for the next start to offer them back.
     void KeepJournal() { m_journal.Keep(); }
 
+    // A large document whose file another program made shorter says so,
+    // once: the bytes past the new end read as zeros from then on.
+    void CheckFileStillWhole();
+
     void OnUpdateFileSave(CCmdUI* ui);
     void OnFileSave();
     void OnFileSaveAs();
@@ -131,6 +135,8 @@ signals:
     void titleChanged();
 
 private:
+    // A file too large to hold whole, or a block device, as a large document.
+    bool OpenLarge(const QString& path);
     bool ChangedOnDisk(const QString& path) const;
     // Reads the whole file at path into the bytes; false with the reason.
     bool ReadWhole(const QString& path, FileStamp& stamp, QString& error);
@@ -152,5 +158,6 @@ private:
     ContentState m_content;
     std::uint64_t m_nSavedContent = 0;
     bool m_bLoadCancelled = false;
+    bool m_bShortReported = false;
     std::vector<CCalvoraView*> m_views;
 };

@@ -7,15 +7,15 @@
 
 namespace {
 
-std::int32_t g_maxDocumentSize = std::numeric_limits<std::int32_t>::max();
+std::int64_t g_maxDocumentSize = std::numeric_limits<std::int32_t>::max();
 
 } // namespace
 
-std::int32_t MaxDocumentSize() { return g_maxDocumentSize; }
+std::int64_t MaxDocumentSize() { return g_maxDocumentSize; }
 
-void SetMaxDocumentSize(std::int32_t size) { g_maxDocumentSize = size; }
+void SetMaxDocumentSize(std::int64_t size) { g_maxDocumentSize = size; }
 
-bool SizeFits(std::int32_t size, std::int64_t growth) { return size + growth <= g_maxDocumentSize; }
+bool SizeFits(std::int64_t size, std::int64_t growth) { return size + growth <= g_maxDocumentSize; }
 
 bool AppendRecord(UndoHistory& history, std::int32_t& count, UNDOREC rec)
 {
@@ -34,16 +34,18 @@ UNDOREC TakeLastRecord(UndoHistory& history, std::int32_t& count)
     return std::exchange(history[static_cast<std::size_t>(--count)], UNDOREC{});
 }
 
-std::optional<UNDOREC> MakeRecord(const ByteStore& bytes, std::int32_t offset, std::int32_t length, int kind)
+std::optional<UNDOREC> MakeRecord(const ByteStore& bytes, std::int64_t offset, std::int64_t length, int kind)
 {
     UNDOREC rec;
     rec.offset = offset;
     rec.kind = kind;
     rec.length = length;
     if (kind == UNDO_DELETE || kind == UNDO_BLOCK) {
-        if (offset < 0 || length < 0 || std::int64_t{offset} + length > bytes.Size())
+        // A block holds at most 2^31 - 1 bytes, as a small document does.
+        if (offset < 0 || length < 0 || offset + length > bytes.Size()
+            || length > std::numeric_limits<std::int32_t>::max())
             return std::nullopt;
-        rec.saved = MovableBlock::Alloc(length);
+        rec.saved = MovableBlock::Alloc(static_cast<std::int32_t>(length));
         if (!rec.saved)
             return std::nullopt;
         MovableBlock::Lock lock(*rec.saved);
@@ -52,7 +54,7 @@ std::optional<UNDOREC> MakeRecord(const ByteStore& bytes, std::int32_t offset, s
     return rec;
 }
 
-UNDOREC MakeByteRecord(std::int32_t offset, std::uint8_t value)
+UNDOREC MakeByteRecord(std::int64_t offset, std::uint8_t value)
 {
     UNDOREC rec;
     rec.offset = offset;
@@ -61,22 +63,22 @@ UNDOREC MakeByteRecord(std::int32_t offset, std::uint8_t value)
     return rec;
 }
 
-bool ShiftHistory(UndoHistory& history, std::int32_t& count, std::int32_t offset, std::int32_t delta)
+bool ShiftHistory(UndoHistory& history, std::int32_t& count, std::int64_t offset, std::int64_t delta)
 {
     if (delta == 0)
         return false;
     std::int64_t at = offset;
-    for (std::int32_t i = count - 1; i >= 0; --i) {
+    for (std::int64_t i = count - 1; i >= 0; --i) {
         UNDOREC& rec = history[static_cast<std::size_t>(i)];
         // The run the record's revert touches; UNDO_DELETE puts its bytes back between two.
         const std::int64_t start = rec.offset;
         const std::int64_t end = start + (rec.kind == UNDO_DELETE ? 0 : rec.kind == UNDO_BYTE ? 1 : rec.length);
         const bool before = delta > 0 ? at <= start : at - delta <= start;
         if (before) {
-            rec.offset = static_cast<std::int32_t>(start + delta);
+            rec.offset = static_cast<std::int64_t>(start + delta);
         } else if (at < end || (delta < 0 && at < start)) {
             std::move(history.begin() + i + 1, history.begin() + count, history.begin());
-            for (std::int32_t k = count - i - 1; k < count; ++k)
+            for (std::int64_t k = count - i - 1; k < count; ++k)
                 history[static_cast<std::size_t>(k)] = UNDOREC{};
             count -= i + 1;
             return true;
@@ -90,7 +92,7 @@ bool ShiftHistory(UndoHistory& history, std::int32_t& count, std::int32_t offset
     return false;
 }
 
-bool RecordFits(const UNDOREC& rec, std::int32_t size)
+bool RecordFits(const UNDOREC& rec, std::int64_t size)
 {
     const std::int64_t offset = rec.offset;
     const std::int64_t length = rec.length;
@@ -110,7 +112,7 @@ bool RecordFits(const UNDOREC& rec, std::int32_t size)
     }
 }
 
-bool InsertBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count, std::uint8_t fill)
+bool InsertBytes(ByteBuffer buffer, std::int64_t offset, std::int64_t count, std::uint8_t fill)
 {
     if (!SizeFits(buffer.size, count) || !buffer.bytes.Insert(offset, count, fill))
         return false;
@@ -118,13 +120,13 @@ bool InsertBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count, std
     return true;
 }
 
-void DeleteBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count)
+void DeleteBytes(ByteBuffer buffer, std::int64_t offset, std::int64_t count)
 {
     buffer.bytes.Erase(offset, count);
     buffer.size -= count;
 }
 
-bool ReplaceBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count, std::int32_t newCount,
+bool ReplaceBytes(ByteBuffer buffer, std::int64_t offset, std::int64_t count, std::int64_t newCount,
                   std::uint8_t fill)
 {
     // Only the difference is inserted or removed; a growth fails before anything changed.
@@ -142,8 +144,8 @@ ApplyOutcome ApplyRecord(ByteBuffer buffer, UNDOREC& rec)
 {
     if (!RecordFits(rec, buffer.size))
         return {ApplyStatus::Stale, {}};
-    const std::int32_t offset = rec.offset;
-    const std::int32_t length = rec.length;
+    const std::int64_t offset = rec.offset;
+    const std::int64_t length = rec.length;
     switch (rec.kind) {
     case UNDO_BYTE: {
         UNDOREC reverse = MakeByteRecord(offset, buffer.bytes.At(offset));

@@ -26,11 +26,11 @@ struct ContentState {
 
 // One change that was made; applying the record reverts it.
 struct UNDOREC {
-    std::int32_t offset = 0;             // where the change starts
+    std::int64_t offset = 0;             // where the change starts
     std::uint8_t value = 0;              // UNDO_BYTE: the byte before the change
     std::optional<MovableBlock> saved;   // UNDO_DELETE: the removed bytes; UNDO_BLOCK: the overwritten ones
     int kind = UNDO_BYTE;
-    std::int32_t length = 0;             // bytes changed; unused by UNDO_BYTE
+    std::int64_t length = 0;             // bytes changed; unused by UNDO_BYTE
     std::uint64_t before = 0;            // the contents the change went from
     std::uint64_t after = 0;             // and the contents it left
 };
@@ -48,8 +48,8 @@ UNDOREC TakeLastRecord(UndoHistory& history, std::int32_t& count);
 // A record of a change about to be made at offset in bytes. UNDO_DELETE and
 // UNDO_BLOCK copy `length` bytes from offset; nullopt when there is no memory
 // for the copy, or the run does not lie within the bytes.
-std::optional<UNDOREC> MakeRecord(const ByteStore& bytes, std::int32_t offset, std::int32_t length, int kind);
-UNDOREC MakeByteRecord(std::int32_t offset, std::uint8_t value);
+std::optional<UNDOREC> MakeRecord(const ByteStore& bytes, std::int64_t offset, std::int64_t length, int kind);
+UNDOREC MakeByteRecord(std::int64_t offset, std::uint8_t value);
 
 // Keeps the `count` records of a history on their bytes after a change made
 // elsewhere: `delta` bytes inserted before the byte at offset (delta > 0),
@@ -59,38 +59,38 @@ UNDOREC MakeByteRecord(std::int32_t offset, std::uint8_t value);
 // record. A record whose bytes the change removes, or whose run an
 // insertion splits, is dropped with every record older than it, as a full
 // history drops its oldest. Returns true when records were dropped.
-bool ShiftHistory(UndoHistory& history, std::int32_t& count, std::int32_t offset, std::int32_t delta);
+bool ShiftHistory(UndoHistory& history, std::int32_t& count, std::int64_t offset, std::int64_t delta);
 
 // Whether applying rec to a document of `size` bytes stays inside its bytes.
 // Records made before changes elsewhere may not.
-bool RecordFits(const UNDOREC& rec, std::int32_t size);
+bool RecordFits(const UNDOREC& rec, std::int64_t size);
 
 // The largest size a document may have: 2^31 - 1 bytes.
-std::int32_t MaxDocumentSize();
+std::int64_t MaxDocumentSize();
 // Test seam: a smaller largest size, so tests reach it without gigabytes.
-void SetMaxDocumentSize(std::int32_t size);
+void SetMaxDocumentSize(std::int64_t size);
 // Whether a document of `size` bytes that grows by `growth` stays within it.
-bool SizeFits(std::int32_t size, std::int64_t growth);
+bool SizeFits(std::int64_t size, std::int64_t growth);
 
 // The bytes of a document and its size, which follows theirs.
 struct ByteBuffer {
     ByteStore& bytes;
-    std::int32_t& size;
+    std::int64_t& size;
 };
 
 // Inserts count bytes of fill before the byte at offset. False, with nothing
 // changed, when there is no memory for them or the size would pass the
 // largest. REQUIRES: 0 <= offset <= size, count >= 0.
-bool InsertBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count, std::uint8_t fill);
+bool InsertBytes(ByteBuffer buffer, std::int64_t offset, std::int64_t count, std::uint8_t fill);
 
 // Removes count bytes from offset. REQUIRES: 0 <= offset, count >= 0, offset + count <= size.
-void DeleteBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count);
+void DeleteBytes(ByteBuffer buffer, std::int64_t offset, std::int64_t count);
 
 // Puts newCount bytes of fill in the place of the count bytes at offset.
 // False, with nothing changed, when there is no memory to grow or the size
 // would pass the largest.
 // REQUIRES: 0 <= offset, count >= 0, offset + count <= size, newCount >= 0.
-bool ReplaceBytes(ByteBuffer buffer, std::int32_t offset, std::int32_t count, std::int32_t newCount,
+bool ReplaceBytes(ByteBuffer buffer, std::int64_t offset, std::int64_t count, std::int64_t newCount,
                   std::uint8_t fill);
 
 enum class ApplyStatus {
@@ -111,8 +111,8 @@ ApplyOutcome ApplyRecord(ByteBuffer buffer, UNDOREC& rec);
 struct StepOutcome {
     ApplyStatus status;
     int kind = UNDO_BYTE;       // of the record taken
-    std::int32_t offset = 0;
-    std::int32_t length = 0;
+    std::int64_t offset = 0;
+    std::int64_t length = 0;
     bool dropped = false;       // `to` was full and lost its oldest record
 };
 

@@ -69,13 +69,6 @@ int Fchmod(int fd, mode_t mode)
     return fchmod(fd, mode);
 }
 
-FileStamp StampFrom(const struct stat& st)
-{
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
-            static_cast<std::int64_t>(st.st_size),
-            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
-}
-
 // The file a path finally names: a link's target when the link leads anywhere.
 std::string Resolve(const std::string& path)
 {

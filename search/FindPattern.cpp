@@ -77,20 +77,20 @@ int RankOf(std::uint8_t b, int ignoreCase)
 // between, so that on data of few byte values few alignments pass.
 constexpr int kProbes = 8;
 struct Probe {
-    std::array<std::int32_t, kProbes> at{};
+    std::array<std::int64_t, kProbes> at{};
     std::array<std::uint8_t, kProbes> want{};
     Probe() = default;
-    Probe(const std::uint8_t* p, std::int32_t n, std::int32_t s)
+    Probe(const std::uint8_t* p, std::int64_t n, std::int64_t s)
     {
-        at = {s, std::min(s + 1, n - 1), n - 1, std::max(n - 2, 0)};
+        at = {s, std::min(s + 1, n - 1), n - 1, std::max<std::int64_t>(n - 2, 0)};
         for (int k = 4; k < kProbes; ++k)
             at[static_cast<std::size_t>(k)] =
-                static_cast<std::int32_t>(std::int64_t{n - 1} * (k - 3) / (kProbes - 3));
+                static_cast<std::int64_t>(std::int64_t{n - 1} * (k - 3) / (kProbes - 3));
         for (int k = 0; k < kProbes; ++k)
             want[static_cast<std::size_t>(k)] = p[at[static_cast<std::size_t>(k)]];
     }
     template <class T>
-    bool Passes(const T& text, std::int32_t j) const
+    bool Passes(const T& text, std::int64_t j) const
     {
         for (int k = 0; k < kProbes; ++k)
             if (text[j + at[static_cast<std::size_t>(k)]] != want[static_cast<std::size_t>(k)])
@@ -104,14 +104,14 @@ struct Probe {
 template <bool Backwards, bool Fold>
 struct Text {
     const std::uint8_t* base;  // Backwards: one past the last byte
-    std::uint8_t operator[](std::int32_t i) const
+    std::uint8_t operator[](std::int64_t i) const
     {
         const std::uint8_t b = Backwards ? base[-1 - i] : base[i];
         return Fold ? kUpper[b] : b;
     }
 #if defined(__SSE2__)
     // The 16 bytes of forward text from i, case-folded under Fold.
-    __m128i Load16(std::int32_t i) const
+    __m128i Load16(std::int64_t i) const
     {
         __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
         if constexpr (Fold) {
@@ -126,10 +126,10 @@ struct Text {
     // i' + j, or n. Forwards, past the first bytes, it compares 16 at a time:
     // a long pattern that nearly matches everywhere is compared about once
     // per byte of data.
-    std::int32_t Agree(const std::uint8_t* p, std::int32_t i, std::int32_t n, std::int32_t j) const
+    std::int64_t Agree(const std::uint8_t* p, std::int64_t i, std::int64_t n, std::int64_t j) const
     {
         // Most alignments differ within their first bytes.
-        for (const std::int32_t first = std::min(i + 8, n); i < first; ++i)
+        for (const std::int64_t first = std::min(i + 8, n); i < first; ++i)
             if (p[i] != (*this)[i + j])
                 return i;
 #if defined(__SSE2__)
@@ -149,7 +149,7 @@ struct Text {
     // The first alignment j' from j to `to` whose bytes at the probe's
     // places are the pattern's, or to + 1. Forwards it looks at 16
     // alignments at a time. REQUIRES: to + n does not pass the text.
-    std::int32_t Seek(const Probe& probe, std::int32_t j, std::int32_t to) const
+    std::int64_t Seek(const Probe& probe, std::int64_t j, std::int64_t to) const
     {
 #if defined(__SSE2__)
         if constexpr (!Backwards) {
@@ -175,10 +175,10 @@ struct Text {
 
 // A move by the last pair shorter than this (and than the pattern allows)
 // is left to two-way, whose own moves are often longer.
-constexpr std::int32_t kLongSkip = 8;
+constexpr std::int64_t kLongSkip = 8;
 // After this many looks at the last pair the search goes on looking only
 // if one in eight of them moved it on.
-constexpr std::int32_t kSkipTrial = 1024;
+constexpr std::int64_t kSkipTrial = 1024;
 
 // The two-way string matching of Crochemore and Perrin: linear time and
 // constant space whatever the data, for the stretches where the filter lets
@@ -187,7 +187,7 @@ class TwoWay {
 public:
     // The pattern is case-folded under Ignore case, and reversed for a
     // search over backwards text.
-    TwoWay(const std::uint8_t* pattern, std::int32_t n, int ignoreCase, bool backwards)
+    TwoWay(const std::uint8_t* pattern, std::int64_t n, int ignoreCase, bool backwards)
         : p_(pattern, pattern + n)
     {
         if (backwards)
@@ -211,31 +211,31 @@ public:
         // to where that pair last occurs in the pattern (pairs sharing a
         // slot take the shortest move).
         skip_.fill(n - 1);
-        for (std::int32_t k = 0; k + 1 < n; ++k)
+        for (std::int64_t k = 0; k + 1 < n; ++k)
             skip_[PairSlot(p_[static_cast<std::size_t>(k)], p_[static_cast<std::size_t>(k + 1)])] = n - 2 - k;
     }
 
     // The first alignment j in [j, to] at which the pattern equals
     // text[j .. j + n - 1], or -1. REQUIRES: to + n does not pass the text.
     template <class T>
-    std::int32_t Search(T text, std::int32_t j, std::int32_t to) const
+    std::int64_t Search(T text, std::int64_t j, std::int64_t to) const
     {
         const std::uint8_t* p = p_.data();
-        const auto n = static_cast<std::int32_t>(p_.size());
-        const std::int32_t s = suffix_;
+        const auto n = static_cast<std::int64_t>(p_.size());
+        const std::int64_t s = suffix_;
         // Periodic: the part of the right half already matched one period
         // ago need not be compared again.
-        std::int32_t memory = 0;
+        std::int64_t memory = 0;
         // Looking at the last pair is given up where it seldom moves far.
         bool bySkips = n > 1;
-        std::int32_t looks = 0;
-        std::int32_t skips = 0;
+        std::int64_t looks = 0;
+        std::int64_t skips = 0;
         while (j <= to) {
             // Moving on by the last pair only where nothing is remembered
             // keeps the search linear: it is then the same search begun
             // afresh further on.
             if (memory == 0 && bySkips) {
-                const std::int32_t skip = skip_[PairSlot(text[j + n - 2], text[j + n - 1])];
+                const std::int64_t skip = skip_[PairSlot(text[j + n - 2], text[j + n - 1])];
                 if (++looks == kSkipTrial)
                     bySkips = skips >= kSkipTrial / 8;
                 if (skip >= std::min(kLongSkip, n - 1)) {
@@ -252,13 +252,13 @@ public:
                 if (j > to)
                     break;
             }
-            std::int32_t i = text.Agree(p, std::max(s, memory), n, j);
+            std::int64_t i = text.Agree(p, std::max(s, memory), n, j);
             if (i < n) {
                 j += i - s + 1;
                 memory = 0;
                 continue;
             }
-            const std::int32_t low = periodic_ ? memory : 0;
+            const std::int64_t low = periodic_ ? memory : 0;
             i = s - 1;
             while (i >= low && p[i] == text[i + j])
                 --i;
@@ -274,11 +274,11 @@ public:
 private:
     // Start of the pattern's maximal suffix under the byte order (or its
     // reverse), and the period of that suffix.
-    std::pair<std::int32_t, std::int32_t> MaximalSuffix(bool reverseOrder) const
+    std::pair<std::int64_t, std::int64_t> MaximalSuffix(bool reverseOrder) const
     {
-        const auto n = static_cast<std::int32_t>(p_.size());
-        std::int32_t before = -1;  // the suffix starts at before + 1
-        std::int32_t j = 0, k = 1, period = 1;
+        const auto n = static_cast<std::int64_t>(p_.size());
+        std::int64_t before = -1;  // the suffix starts at before + 1
+        std::int64_t j = 0, k = 1, period = 1;
         while (j + k < n) {
             const std::uint8_t a = p_[static_cast<std::size_t>(j + k)];
             const std::uint8_t b = p_[static_cast<std::size_t>(before + k)];
@@ -304,18 +304,18 @@ private:
     static std::size_t PairSlot(std::uint8_t a, std::uint8_t b) { return ((std::size_t{a} << 4) ^ b) & 0xFFF; }
 
     std::vector<std::uint8_t> p_;
-    std::array<std::int32_t, 4096> skip_;
+    std::array<std::int64_t, 4096> skip_;
     Probe probe_;
-    std::int32_t suffix_ = 0;
-    std::int32_t period_ = 1;
+    std::int64_t suffix_ = 0;
+    std::int64_t period_ = 1;
     bool periodic_ = false;
 };
 
 // Which candidates are compared whole: a data offset q passes when the
 // bytes at q + at1 and q + at2 pass their tests.
 struct Filter {
-    std::int32_t at1 = 0;
-    std::int32_t at2 = 0;
+    std::int64_t at1 = 0;
+    std::int64_t at2 = 0;
     ByteTest test1{};
     ByteTest test2{};
 };
@@ -324,19 +324,19 @@ struct Filter {
 // those that differ from it: in a run of one byte value two tests of that
 // value filter nothing.
 template <class Weight>
-Filter PickFilter(const std::uint8_t* pattern, std::int32_t n, int ignoreCase, Weight weight)
+Filter PickFilter(const std::uint8_t* pattern, std::int64_t n, int ignoreCase, Weight weight)
 {
     const auto rarest = [&](auto admit) {
-        std::int32_t best = -1;
-        for (std::int32_t i = 0; i < n; ++i)
+        std::int64_t best = -1;
+        for (std::int64_t i = 0; i < n; ++i)
             if (admit(i) && (best < 0 || weight(pattern[i]) < weight(pattern[best])))
                 best = i;
         return best;
     };
-    const auto fold = [&](std::int32_t i) { return ignoreCase ? kUpper[pattern[i]] : pattern[i]; };
+    const auto fold = [&](std::int64_t i) { return ignoreCase ? kUpper[pattern[i]] : pattern[i]; };
     Filter f;
-    f.at1 = rarest([](std::int32_t) { return true; });
-    f.at2 = rarest([&](std::int32_t i) { return fold(i) != fold(f.at1); });
+    f.at1 = rarest([](std::int64_t) { return true; });
+    f.at2 = rarest([&](std::int64_t i) { return fold(i) != fold(f.at1); });
     if (f.at2 < 0)
         f.at2 = f.at1 == 0 ? n - 1 : 0;
     f.test1 = TestFor(pattern[f.at1], ignoreCase);
@@ -347,13 +347,13 @@ Filter PickFilter(const std::uint8_t* pattern, std::int32_t n, int ignoreCase, W
 // The search's inputs with its current filter.
 struct Candidates {
     const std::uint8_t* pattern;
-    std::int32_t n;
+    std::int64_t n;
     const std::uint8_t* data;
     int ignoreCase;
     Filter filter;
 
-    bool Match(std::int32_t q) const { return MatchAt(data + q, pattern, n, ignoreCase) != 0; }
-    bool PassesFilter(std::int32_t q) const
+    bool Match(std::int64_t q) const { return MatchAt(data + q, pattern, n, ignoreCase) != 0; }
+    bool PassesFilter(std::int64_t q) const
     {
         return Passes(filter.test1, data[q + filter.at1]) && Passes(filter.test2, data[q + filter.at2]);
     }
@@ -362,7 +362,7 @@ struct Candidates {
 // Ways to find which of the 64 candidates base .. base + 63 pass the
 // filter, one bit each.
 struct PlainLanes {
-    static std::uint64_t Bits(const Candidates& c, std::int32_t base)
+    static std::uint64_t Bits(const Candidates& c, std::int64_t base)
     {
         std::uint64_t bits = 0;
         for (int k = 0; k < 64; ++k)
@@ -379,7 +379,7 @@ struct PlainLanes {
 #pragma GCC diagnostic ignored "-Wpsabi"
 template <class Ops>
 struct VectorLanes {
-    [[gnu::always_inline]] static std::uint64_t Bits(const Candidates& c, std::int32_t base)
+    [[gnu::always_inline]] static std::uint64_t Bits(const Candidates& c, std::int64_t base)
     {
         using V = typename Ops::Vector;
         constexpr int kLanes = sizeof(V);
@@ -432,7 +432,7 @@ struct Avx2Ops {
     {
         const Vector hit = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, fold1), want1),
                                             _mm256_cmpeq_epi8(_mm256_or_si256(b, fold2), want2));
-        return static_cast<std::uint32_t>(_mm256_movemask_epi8(hit));
+        return static_cast<std::uint64_t>(_mm256_movemask_epi8(hit));
     }
 };
 using Avx2Lanes = VectorLanes<Avx2Ops>;
@@ -441,14 +441,14 @@ using Avx2Lanes = VectorLanes<Avx2Ops>;
 // The first match in q .. to ascending, or -1; `passed` counts the
 // candidates that passed the filter.
 template <class Lanes>
-[[gnu::always_inline]] inline std::int32_t FilterDownWith(const Candidates& c, std::int32_t q, std::int32_t to,
-                                                          std::int32_t& passed)
+[[gnu::always_inline]] inline std::int64_t FilterDownWith(const Candidates& c, std::int64_t q, std::int64_t to,
+                                                          std::int64_t& passed)
 {
     for (; q + 63 <= to; q += 64) {
         std::uint64_t bits = Lanes::Bits(c, q);
         passed += __builtin_popcountll(bits);
         for (; bits; bits &= bits - 1) {
-            const std::int32_t at = q + __builtin_ctzll(bits);
+            const std::int64_t at = q + __builtin_ctzll(bits);
             if (c.Match(at))
                 return at;
         }
@@ -462,11 +462,11 @@ template <class Lanes>
 // The same from q down to `to`, in rounds of the 64 candidates q - 63 .. q
 // tested from the highest.
 template <class Lanes>
-[[gnu::always_inline]] inline std::int32_t FilterUpWith(const Candidates& c, std::int32_t q, std::int32_t to,
-                                                        std::int32_t& passed)
+[[gnu::always_inline]] inline std::int64_t FilterUpWith(const Candidates& c, std::int64_t q, std::int64_t to,
+                                                        std::int64_t& passed)
 {
     for (; q - 63 >= to; q -= 64) {
-        const std::int32_t base = q - 63;
+        const std::int64_t base = q - 63;
         std::uint64_t bits = Lanes::Bits(c, base);
         passed += __builtin_popcountll(bits);
         while (bits) {
@@ -483,16 +483,16 @@ template <class Lanes>
 }
 
 template <bool Up, class Lanes>
-[[gnu::always_inline]] inline std::int32_t FilterWith(const Candidates& c, std::int32_t q, std::int32_t to,
-                                                      std::int32_t& passed)
+[[gnu::always_inline]] inline std::int64_t FilterWith(const Candidates& c, std::int64_t q, std::int64_t to,
+                                                      std::int64_t& passed)
 {
     return Up ? FilterUpWith<Lanes>(c, q, to, passed) : FilterDownWith<Lanes>(c, q, to, passed);
 }
 
 #if defined(CALVORA_AVX2)
 template <bool Up>
-[[gnu::target("avx2")]] std::int32_t FilterAvx2(const Candidates& c, std::int32_t q, std::int32_t to,
-                                                std::int32_t& passed)
+[[gnu::target("avx2")]] std::int64_t FilterAvx2(const Candidates& c, std::int64_t q, std::int64_t to,
+                                                std::int64_t& passed)
 {
     return FilterWith<Up, Avx2Lanes>(c, q, to, passed);
 }
@@ -507,7 +507,7 @@ bool HasAvx2()
 // The candidates from q to `to`, towards the start when Up, with the widest
 // lanes the processor has.
 template <bool Up>
-std::int32_t FilterWindow(const Candidates& c, std::int32_t q, std::int32_t to, std::int32_t& passed)
+std::int64_t FilterWindow(const Candidates& c, std::int64_t q, std::int64_t to, std::int64_t& passed)
 {
 #if defined(CALVORA_AVX2)
     if (HasAvx2())
@@ -522,52 +522,52 @@ std::int32_t FilterWindow(const Candidates& c, std::int32_t q, std::int32_t to, 
 // per kLinearStretch candidates; when that cannot thin them out, the next
 // kLinearStretch candidates go to the linear search, and then the filter is
 // tried again.
-constexpr std::int32_t kWindow = 4096;
-constexpr std::int32_t kThick = kWindow / 32;
-constexpr std::int32_t kLinearStretch = std::int32_t{1} << 20;
+constexpr std::int64_t kWindow = 4096;
+constexpr std::int64_t kThick = kWindow / 32;
+constexpr std::int64_t kLinearStretch = std::int64_t{1} << 20;
 
 // Scans the candidates from q to `to`, ascending or descending.
 class Scan {
 public:
-    Scan(const std::uint8_t* pattern, std::int32_t n, const std::uint8_t* data, std::int32_t size, int ignoreCase)
+    Scan(const std::uint8_t* pattern, std::int64_t n, const std::uint8_t* data, std::int64_t size, int ignoreCase)
         : c_{pattern, n, data, ignoreCase,
              PickFilter(pattern, n, ignoreCase, [&](std::uint8_t b) { return RankOf(b, ignoreCase); })},
           size_(size)
     {
     }
 
-    std::int32_t Down(std::int32_t q, std::int32_t to)
+    std::int64_t Down(std::int64_t q, std::int64_t to)
     {
         while (q <= to) {
-            const std::int32_t windowEnd = q + std::min(to - q, kWindow - 1);
-            std::int32_t passed = 0;
-            if (const std::int32_t at = FilterWindow<false>(c_, q, windowEnd, passed); at >= 0)
+            const std::int64_t windowEnd = q + std::min(to - q, kWindow - 1);
+            std::int64_t passed = 0;
+            if (const std::int64_t at = FilterWindow<false>(c_, q, windowEnd, passed); at >= 0)
                 return at;
-            const std::int32_t from = q;
+            const std::int64_t from = q;
             q = windowEnd + 1;
             if (passed <= kThick || q > to || Repick(from, windowEnd))
                 continue;
-            const std::int32_t end = q + std::min(to - q, kLinearStretch - 1);
-            if (const std::int32_t at = LinearDown(q, end); at >= 0)
+            const std::int64_t end = q + std::min(to - q, kLinearStretch - 1);
+            if (const std::int64_t at = LinearDown(q, end); at >= 0)
                 return at;
             q = end + 1;
         }
         return -1;
     }
 
-    std::int32_t Up(std::int32_t q, std::int32_t to)
+    std::int64_t Up(std::int64_t q, std::int64_t to)
     {
         while (q >= to) {
-            const std::int32_t windowEnd = q - std::min(q - to, kWindow - 1);
-            std::int32_t passed = 0;
-            if (const std::int32_t at = FilterWindow<true>(c_, q, windowEnd, passed); at >= 0)
+            const std::int64_t windowEnd = q - std::min(q - to, kWindow - 1);
+            std::int64_t passed = 0;
+            if (const std::int64_t at = FilterWindow<true>(c_, q, windowEnd, passed); at >= 0)
                 return at;
-            const std::int32_t from = q;
+            const std::int64_t from = q;
             q = windowEnd - 1;
             if (passed <= kThick || q < to || Repick(windowEnd, from))
                 continue;
-            const std::int32_t end = q - std::min(q - to, kLinearStretch - 1);
-            if (const std::int32_t at = LinearUp(q, end); at >= 0)
+            const std::int64_t end = q - std::min(q - to, kLinearStretch - 1);
+            if (const std::int64_t at = LinearUp(q, end); at >= 0)
                 return at;
             q = end - 1;
         }
@@ -579,14 +579,14 @@ private:
     // bytes of the candidates low .. high. False, keeping the filter, when
     // a re-pick was made too recently or the new filter would let as many
     // candidates through.
-    bool Repick(std::int32_t low, std::int32_t high)
+    bool Repick(std::int64_t low, std::int64_t high)
     {
         scanned_ += high - low + 1;
         if (scanned_ < repickAfter_)
             return false;
         repickAfter_ = scanned_ + kLinearStretch;
-        std::array<std::int32_t, 256> count{};
-        for (std::int32_t i = low; i < high + c_.n; ++i)
+        std::array<std::int64_t, 256> count{};
+        for (std::int64_t i = low; i < high + c_.n; ++i)
             ++count[c_.data[i]];
         const auto occurs = [&](std::uint8_t b) {
             return c_.ignoreCase && IsLetter(b) ? count[b | 0x20] + count[b & ~0x20] : count[b];
@@ -601,7 +601,7 @@ private:
         return true;
     }
 
-    std::int32_t LinearDown(std::int32_t q, std::int32_t to)
+    std::int64_t LinearDown(std::int64_t q, std::int64_t to)
     {
         scanned_ += to - q + 1;
         if (!forward_)
@@ -611,20 +611,20 @@ private:
     }
 
     // Backwards, the alignment q of the data is size - n - q of the text.
-    std::int32_t LinearUp(std::int32_t q, std::int32_t to)
+    std::int64_t LinearUp(std::int64_t q, std::int64_t to)
     {
         scanned_ += q - to + 1;
         if (!backward_)
             backward_.emplace(c_.pattern, c_.n, c_.ignoreCase, true);
-        const std::int32_t flip = size_ - c_.n;
+        const std::int64_t flip = size_ - c_.n;
         const std::uint8_t* end = c_.data + size_;
-        const std::int32_t at = c_.ignoreCase ? backward_->Search(Text<true, true>{end}, flip - q, flip - to)
+        const std::int64_t at = c_.ignoreCase ? backward_->Search(Text<true, true>{end}, flip - q, flip - to)
                                               : backward_->Search(Text<true, false>{end}, flip - q, flip - to);
         return at < 0 ? -1 : flip - at;
     }
 
     Candidates c_;
-    std::int32_t size_;
+    std::int64_t size_;
     // Candidates taken by thick windows and linear stretches, and the count
     // at which the filter may be picked again.
     std::int64_t scanned_ = 0;
@@ -635,22 +635,22 @@ private:
 
 } // namespace
 
-int MatchAt(const std::uint8_t* data, const std::uint8_t* pattern, std::int32_t n, int ignoreCase)
+int MatchAt(const std::uint8_t* data, const std::uint8_t* pattern, std::int64_t n, int ignoreCase)
 {
     if (!ignoreCase)
         return std::memcmp(data, pattern, static_cast<std::size_t>(n)) == 0 ? 1 : 0;
-    for (std::int32_t i = 0; i < n; ++i)
+    for (std::int64_t i = 0; i < n; ++i)
         if (kUpper[data[i]] != kUpper[pattern[i]])
             return 0;
     return 1;
 }
 
-std::int32_t FindPattern(const std::uint8_t* pattern, std::int32_t n, const std::uint8_t* data, std::int32_t size,
-                         int direction, int ignoreCase, std::int32_t start)
+std::int64_t FindPattern(const std::uint8_t* pattern, std::int64_t n, const std::uint8_t* data, std::int64_t size,
+                         int direction, int ignoreCase, std::int64_t start)
 {
     if (n <= 0 || n > size)
         return -1;
-    const std::int32_t last = size - n;  // the last offset where a whole match fits
+    const std::int64_t last = size - n;  // the last offset where a whole match fits
     Scan scan(pattern, n, data, size, ignoreCase);
     if (direction == 0)
         return start > last ? -1 : scan.Down(start < 0 ? 0 : start, last);

@@ -14,7 +14,7 @@ namespace {
 // in blocks taken before anything changes, so no record can fail later.
 class RecordRing {
 public:
-    static std::optional<RecordRing> Make(std::int32_t n, bool sameLength)
+    static std::optional<RecordRing> Make(std::int64_t n, bool sameLength)
     {
         RecordRing ring;
         ring.m_sameLength = sameLength;
@@ -30,7 +30,7 @@ public:
     }
 
     // Keeps the n bytes a replacement at offset removes: `front` then `back`.
-    void Push(std::int32_t offset, std::span<const std::uint8_t> front, std::span<const std::uint8_t> back = {})
+    void Push(std::int64_t offset, std::span<const std::uint8_t> front, std::span<const std::uint8_t> back = {})
     {
         const auto slot = static_cast<std::size_t>(m_count++ % static_cast<std::int64_t>(m_blocks.size()));
         m_offsets[slot] = offset;
@@ -40,7 +40,7 @@ public:
 
     std::int64_t Count() const { return m_count; }
 
-    void TakeRecords(ReplaceAllOutcome& out, std::int32_t replaceLength)
+    void TakeRecords(ReplaceAllOutcome& out, std::int64_t replaceLength)
     {
         const auto slots = static_cast<std::int64_t>(m_blocks.size());
         out.replacements = m_count;
@@ -66,7 +66,7 @@ public:
 private:
     RecordRing() = default;
     std::vector<MovableBlock> m_blocks;
-    std::vector<std::int32_t> m_offsets;
+    std::vector<std::int64_t> m_offsets;
     std::int64_t m_count = 0;
     bool m_sameLength = false;
 };
@@ -98,19 +98,19 @@ private:
 
 struct Pass {
     const ReplaceAllRequest& request;
-    const std::function<void(std::int32_t)>& step;
-    std::int32_t n;
-    std::int32_t r;
+    const std::function<void(std::int64_t)>& step;
+    std::int64_t n;
+    std::int64_t r;
 
-    std::int32_t Find(const std::uint8_t* data, std::int32_t size, std::int32_t start) const
+    std::int64_t Find(const std::uint8_t* data, std::int64_t size, std::int64_t start) const
     {
         return FindPattern(request.find.data(), n, data, size, request.direction, request.ignoreCase, start);
     }
 
     // Same length: the bytes change in place, and the search runs over them as they are.
-    std::optional<ReplaceAllOutcome> InPlace(ByteBuffer buffer, std::int32_t q, RecordRing& ring) const
+    std::optional<ReplaceAllOutcome> InPlace(ByteBuffer buffer, std::int64_t q, RecordRing& ring) const
     {
-        std::int32_t last = q;
+        std::int64_t last = q;
         std::uint8_t* data = buffer.bytes.Whole().data();
         for (; q >= 0; q = Find(data, buffer.size, request.direction == 0 ? q + n : q - 1)) {
             ring.Push(q, {data + q, static_cast<std::size_t>(n)});
@@ -124,22 +124,22 @@ struct Pass {
     // Down: no match after a replacement reaches into it, so the matches are
     // those of the bytes as they are; the bytes then move once, towards
     // their new places.
-    std::optional<ReplaceAllOutcome> Down(ByteBuffer buffer, std::int32_t q, RecordRing& ring) const
+    std::optional<ReplaceAllOutcome> Down(ByteBuffer buffer, std::int64_t q, RecordRing& ring) const
     {
-        const std::int32_t size = buffer.size;
+        const std::int64_t size = buffer.size;
         const std::int64_t shift = r - n;
-        std::vector<std::int32_t> at;
-        std::int32_t stoppedAt = -1;
+        std::vector<std::int64_t> at;
+        std::int64_t stoppedAt = -1;
         {
             const std::uint8_t* data = buffer.bytes.Whole().data();
             for (; q >= 0; q = Find(data, size, q + n)) {
                 const std::int64_t now = q + shift * static_cast<std::int64_t>(at.size());
                 if (!SizeFits(size, shift * static_cast<std::int64_t>(at.size() + 1))) {
-                    stoppedAt = static_cast<std::int32_t>(now);
+                    stoppedAt = static_cast<std::int64_t>(now);
                     break;
                 }
-                ring.Push(static_cast<std::int32_t>(now), {data + q, static_cast<std::size_t>(n)});
-                step(static_cast<std::int32_t>(now));
+                ring.Push(static_cast<std::int64_t>(now), {data + q, static_cast<std::size_t>(n)});
+                step(static_cast<std::int64_t>(now));
                 at.push_back(q);
             }
         }
@@ -154,8 +154,8 @@ struct Pass {
             const auto match = [&](std::int64_t k) { return k < count ? at[static_cast<std::size_t>(k)] : size; };
             // The bytes between match k and the next one, and then match k's replacement.
             const auto place = [&](std::int64_t k) {
-                const std::int32_t from = match(k) + n;
-                if (const std::int32_t gap = match(k + 1) - from; gap > 0)
+                const std::int64_t from = match(k) + n;
+                if (const std::int64_t gap = match(k + 1) - from; gap > 0)
                     std::memmove(data + from + shift * (k + 1), data + from, static_cast<std::size_t>(gap));
             };
             const auto put = [&](std::int64_t k) {
@@ -176,19 +176,19 @@ struct Pass {
         }
         if (shift < 0)
             buffer.bytes.Erase(newSize, size - newSize);
-        buffer.size = static_cast<std::int32_t>(newSize);
-        return Finish(ring, static_cast<std::int32_t>(at.back() + shift * (count - 1)), stoppedAt);
+        buffer.size = static_cast<std::int64_t>(newSize);
+        return Finish(ring, static_cast<std::int64_t>(at.back() + shift * (count - 1)), stoppedAt);
     }
 
     // Up: the bytes before the last replacement are still the old ones, and
     // all after it is built apart, so a match that runs into replacements
     // is seen as the bytes then were. Nothing changes before the end.
-    std::optional<ReplaceAllOutcome> Up(ByteBuffer buffer, std::int32_t q, RecordRing& ring) const
+    std::optional<ReplaceAllOutcome> Up(ByteBuffer buffer, std::int64_t q, RecordRing& ring) const
     {
         // The bytes are old[0, c) followed by `after`.
-        std::int32_t c = buffer.size;
+        std::int64_t c = buffer.size;
         FrontBuffer after;
-        std::int32_t stoppedAt = -1;
+        std::int64_t stoppedAt = -1;
         {
             const std::uint8_t* old = buffer.bytes.Whole().data();
             while (q >= 0) {
@@ -197,7 +197,7 @@ struct Pass {
                     stoppedAt = q;
                     break;
                 }
-                const std::int32_t own = std::min(c, q + n) - q;  // removed bytes still old
+                const std::int64_t own = std::min(c, q + n) - q;  // removed bytes still old
                 const auto tail = after.Bytes();
                 ring.Push(q, {old + q, static_cast<std::size_t>(own)}, tail.first(static_cast<std::size_t>(n - own)));
                 step(q);
@@ -209,19 +209,19 @@ struct Pass {
                 c = q;
                 // Matches that run into `after` start in the last n - 1 old bytes.
                 std::uint8_t window[2 * 256];
-                const std::int32_t from = std::max(c - (n - 1), 0);
+                const std::int64_t from = std::max<std::int64_t>(c - (n - 1), 0);
                 const auto head =
                     after.Bytes().first(std::min<std::size_t>(after.Size(), static_cast<std::size_t>(n - 1)));
                 std::copy(head.begin(), head.end(), std::copy(old + from, old + c, window));
-                const std::int32_t inWindow =
-                    Find(window, static_cast<std::int32_t>(c - from + head.size()), c - 1 - from);
+                const std::int64_t inWindow =
+                    Find(window, static_cast<std::int64_t>(c - from + head.size()), c - 1 - from);
                 q = inWindow >= 0 ? from + inWindow : Find(old, c, c - 1);
             }
         }
         if (ring.Count() == 0)
             return Stopped(stoppedAt);
         const auto rest = after.Bytes();
-        const std::int32_t newSize = c + static_cast<std::int32_t>(rest.size());
+        const std::int64_t newSize = c + static_cast<std::int64_t>(rest.size());
         if (newSize > buffer.size && !buffer.bytes.Insert(buffer.size, newSize - buffer.size, 0))
             return std::nullopt;
         buffer.bytes.Overwrite(c, rest);
@@ -231,7 +231,7 @@ struct Pass {
         return Finish(ring, c, stoppedAt);
     }
 
-    std::optional<ReplaceAllOutcome> Finish(RecordRing& ring, std::int32_t last, std::int32_t stoppedAt = -1) const
+    std::optional<ReplaceAllOutcome> Finish(RecordRing& ring, std::int64_t last, std::int64_t stoppedAt = -1) const
     {
         ReplaceAllOutcome out;
         out.last = last;
@@ -241,7 +241,7 @@ struct Pass {
     }
 
     // Not even the first replacement fits: nothing changes.
-    static ReplaceAllOutcome Stopped(std::int32_t stoppedAt)
+    static ReplaceAllOutcome Stopped(std::int64_t stoppedAt)
     {
         ReplaceAllOutcome out;
         out.stoppedAt = stoppedAt;
@@ -252,11 +252,11 @@ struct Pass {
 } // namespace
 
 std::optional<ReplaceAllOutcome> ReplaceAllAtOnce(ByteBuffer buffer, const ReplaceAllRequest& request,
-                                                  std::int32_t caret,
-                                                  const std::function<void(std::int32_t)>& step)
+                                                  std::int64_t caret,
+                                                  const std::function<void(std::int64_t)>& step)
 {
-    const auto n = static_cast<std::int32_t>(request.find.size());
-    const auto r = static_cast<std::int32_t>(request.replace.size());
+    const auto n = static_cast<std::int64_t>(request.find.size());
+    const auto r = static_cast<std::int64_t>(request.replace.size());
     if (n <= 0 || caret > buffer.size - n)
         return ReplaceAllOutcome{};
     auto ring = RecordRing::Make(n, n == r);

@@ -18,8 +18,8 @@ struct ReplaceAllRequest {
 
 struct ReplaceAllOutcome {
     std::int64_t replacements = 0;  // 0 when not even the first could be made
-    std::int32_t last = 0;          // where the last replacement starts
-    std::int32_t stoppedAt = -1;    // the match left unreplaced because its replacement
+    std::int64_t last = 0;          // where the last replacement starts
+    std::int64_t stoppedAt = -1;    // the match left unreplaced because its replacement
                                     // would pass the largest size, in the new bytes; else -1
     std::int64_t recordsMade = 0;   // history records of all the replacements
     std::vector<UNDOREC> records;   // the last kHistorySize of them, oldest first
@@ -41,5 +41,5 @@ struct ReplaceAllOutcome {
 // that leads.
 // REQUIRES: 0 <= caret; find and replace at most 256 bytes.
 std::optional<ReplaceAllOutcome> ReplaceAllAtOnce(ByteBuffer buffer, const ReplaceAllRequest& request,
-                                                  std::int32_t caret,
-                                                  const std::function<void(std::int32_t)>& step);
+                                                  std::int64_t caret,
+                                                  const std::function<void(std::int64_t)>& step);

@@ -452,8 +452,8 @@ void CValuesPanel::Refresh(bool force)
     }
     CCalvoraDoc* doc = view->GetDocument();
     if (auto range = SelectedRange(view->m_lAnchor, view->m_lCaret)) {
-        const std::int32_t start = std::clamp(range->start, 0, doc->m_lSize);
-        const std::int32_t end = std::clamp(range->end, start, doc->m_lSize);
+        const std::int64_t start = std::clamp<std::int64_t>(range->start, 0, doc->m_lSize);
+        const std::int64_t end = std::clamp(range->end, start, doc->m_lSize);
         FollowRegion(doc, start, end - start, true);
     } else {
         FollowRegion(doc, 0, doc->m_lSize, false);
@@ -471,7 +471,7 @@ void CValuesPanel::ShowRows(CCalvoraView* view)
         return;
     }
     CCalvoraDoc* doc = view->GetDocument();
-    const std::int32_t caret = view->m_lCaret;
+    const std::int64_t caret = view->m_lCaret;
     std::array<std::uint8_t, kValueBytesNeeded> bytes{};
     std::size_t n = 0;
     if (caret >= 0 && caret < doc->m_lSize) {
@@ -516,8 +516,8 @@ void CValuesPanel::WriteRow(ValueRow row)
         SetMessage(QStringLiteral("%1: %2.").arg(name, FromUtf8(value.error)));
         return;
     }
-    const auto n = static_cast<std::int32_t>(value.bytes.size());
-    const std::int32_t caret = view->m_lCaret;
+    const auto n = static_cast<std::int64_t>(value.bytes.size());
+    const std::int64_t caret = view->m_lCaret;
     if (caret < 0 || caret > doc->m_lSize - n) {
         SetMessage(n == 1 ? QStringLiteral("%1: the byte would run past the end of the file.").arg(name)
                           : QStringLiteral("%1: the %2 bytes would run past the end of the file.").arg(name).arg(n));
@@ -542,7 +542,7 @@ void CValuesPanel::WriteRow(ValueRow row)
     Refresh(true);
 }
 
-void CValuesPanel::FollowRegion(CCalvoraDoc* doc, std::int32_t start, std::int32_t length, bool selection)
+void CValuesPanel::FollowRegion(CCalvoraDoc* doc, std::int64_t start, std::int64_t length, bool selection)
 {
     if (m_run && m_run->Matches(doc, start, length)) {
         // The same bytes, now the selection or now the whole file.

@@ -30,7 +30,7 @@ class CValuesPanel : public QDockWidget {
     Q_OBJECT
 public:
     // Regions smaller than this are digested at once; larger ones on Compute.
-    static constexpr std::int32_t kComputeAtOnceBelow = 1 << 20;
+    static constexpr std::int64_t kComputeAtOnceBelow = 1 << 20;
 
     explicit CValuesPanel(CMainFrame* frame);
     ~CValuesPanel() override;
@@ -72,9 +72,9 @@ private:
     struct Key {
         const CCalvoraView* view = nullptr;
         std::uint64_t content = 0;
-        std::int32_t size = 0;
-        std::int32_t caret = 0;
-        std::int32_t anchor = -1;
+        std::int64_t size = 0;
+        std::int64_t caret = 0;
+        std::int64_t anchor = -1;
         bool readOnly = false;
         ByteOrder order = ByteOrder::Little;
         bool operator==(const Key&) const = default;
@@ -82,7 +82,7 @@ private:
 
     void Refresh(bool force);
     void ShowRows(CCalvoraView* view);
-    void FollowRegion(CCalvoraDoc* doc, std::int32_t start, std::int32_t length, bool selection);
+    void FollowRegion(CCalvoraDoc* doc, std::int64_t start, std::int64_t length, bool selection);
     void StartChecksums();
     void StopChecksums();
     void OnChecksumsDone();
@@ -121,8 +121,8 @@ private:
 
     // The region whose digests are shown, running or wanted.
     QPointer<CCalvoraDoc> m_pRegionDoc;
-    std::int32_t m_lRegionStart = 0;
-    std::int32_t m_lRegionLength = -1;
+    std::int64_t m_lRegionStart = 0;
+    std::int64_t m_lRegionLength = -1;
     bool m_bRegionIsSelection = false;
     bool m_bWanted = false;  // Compute was pressed for this large region
     std::unique_ptr<ChecksumRun> m_run;

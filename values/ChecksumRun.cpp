@@ -16,7 +16,7 @@ constexpr qint64 kSliceNs = 4'000'000;
 
 } // namespace
 
-ChecksumRun::ChecksumRun(CCalvoraDoc* doc, std::int32_t start, std::int32_t length,
+ChecksumRun::ChecksumRun(CCalvoraDoc* doc, std::int64_t start, std::int64_t length,
                          std::span<const DigestKind> kinds, QObject* parent)
     : QObject(parent), m_doc(doc), m_pDocKey(doc), m_content(doc->Content().current), m_lSize(doc->m_lSize),
       m_lStart(start), m_lLength(length), m_kinds(kinds.begin(), kinds.end())
@@ -41,7 +41,7 @@ bool ChecksumRun::Start()
     return true;
 }
 
-bool ChecksumRun::Matches(const CCalvoraDoc* doc, std::int32_t start, std::int32_t length) const
+bool ChecksumRun::Matches(const CCalvoraDoc* doc, std::int64_t start, std::int64_t length) const
 {
     return !m_bStale && doc == m_pDocKey && m_doc && start == m_lStart && length == m_lLength &&
            m_doc->Content().current == m_content && m_doc->m_lSize == m_lSize;
@@ -86,16 +86,13 @@ void ChecksumRun::FeedSlice()
     QElapsedTimer clock;
     clock.start();
     bool starved = false;
-    {
-        const auto bytes = m_doc->m_hData.Run(m_lStart, m_lLength);
-        while (m_job->Fed() < m_lLength && clock.nsecsElapsed() < kSliceNs) {
-            const auto at = static_cast<std::size_t>(m_job->Fed());
-            const std::size_t want = std::min(DigestJob::kChunk, bytes.size() - at);
-            if (m_job->Feed(bytes.subspan(at, want)) < want) {
-                starved = true;
-                break;
-            }
-        }
+    while (!starved && m_job->Fed() < m_lLength && clock.nsecsElapsed() < kSliceNs) {
+        const std::int64_t fed = m_job->Fed();
+        const auto want = std::min(static_cast<std::int64_t>(DigestJob::kChunk), m_lLength - fed);
+        m_doc->m_hData.ForEachPiece(m_lStart + fed, want, [&](std::span<const std::uint8_t> piece) {
+            starved = m_job->Feed(piece) < piece.size();
+            return !starved;
+        });
     }
     emit progressed();
     // A starved feed goes on when a worker frees a copy; the end comes as a wake-up too.

@@ -23,7 +23,7 @@ class ChecksumRun : public QObject {
     Q_OBJECT
 public:
     // REQUIRES: 0 <= start, start + length <= doc's size.
-    ChecksumRun(CCalvoraDoc* doc, std::int32_t start, std::int32_t length, std::span<const DigestKind> kinds,
+    ChecksumRun(CCalvoraDoc* doc, std::int64_t start, std::int64_t length, std::span<const DigestKind> kinds,
                 QObject* parent = nullptr);
     ~ChecksumRun() override;
 
@@ -34,7 +34,7 @@ public:
     double Progress() const;
     // In the order of the kinds. REQUIRES: Finished().
     std::vector<std::string> Results() const { return m_job->Results(); }
-    bool Matches(const CCalvoraDoc* doc, std::int32_t start, std::int32_t length) const;
+    bool Matches(const CCalvoraDoc* doc, std::int64_t start, std::int64_t length) const;
 
 signals:
     void progressed();
@@ -50,9 +50,9 @@ private:
     QPointer<CCalvoraDoc> m_doc;
     const CCalvoraDoc* m_pDocKey;
     std::uint64_t m_content;
-    std::int32_t m_lSize;
-    std::int32_t m_lStart;
-    std::int32_t m_lLength;
+    std::int64_t m_lSize;
+    std::int64_t m_lStart;
+    std::int64_t m_lLength;
     std::vector<DigestKind> m_kinds;
     std::unique_ptr<DigestJob> m_job;
     bool m_bSliceQueued = false;

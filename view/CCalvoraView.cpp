@@ -26,7 +26,7 @@
 #include <cmath>
 
 bool g_bNibblePending = false;
-std::int32_t g_lNibbleOffset = 0;
+std::int64_t g_lNibbleOffset = 0;
 const CCalvoraView* g_pNibbleView = nullptr;
 bool g_bNibbleInserted = false;
 
@@ -143,6 +143,7 @@ HexLayout CCalvoraView::Layout() const
     layout.lineHeight = m_nLineHeight;
     layout.charWidth = m_nCharWidth;
     layout.clientHeight = m_rectClient.bottom() + 1;
+    layout.offsetDigits = OffsetDigitsFor(m_pDocument->m_lSize);
     return layout;
 }
 
@@ -155,10 +156,10 @@ void CCalvoraView::RecalcLayout()
     m_nCharWidth = metrics.charWidth;
     m_nAscent = metrics.ascent;
     m_bExactAdvance = metrics.exactAdvance;
-    m_nBytesPerLine = BytesPerLineFor(m_nClientWidth, m_nCharWidth, m_lineRule);
+    m_nBytesPerLine = BytesPerLineFor(m_nClientWidth, m_nCharWidth, m_lineRule, OffsetDigitsFor(m_pDocument->m_lSize));
     // A thumb as long as the page is of the file, where the scale allows it.
     if (m_pScrollBar)
-        m_pScrollBar->setPageStep(std::max(1, Layout().PageBytes() / m_nScrollScale));
+        m_pScrollBar->setPageStep(static_cast<int>(std::max<std::int64_t>(1, Layout().PageBytes() / m_nScrollScale)));
 }
 
 void CCalvoraView::OnInitialUpdate()
@@ -184,7 +185,7 @@ void CCalvoraView::OnInitialUpdate()
     m_nScrollScale = ScrollScaleFor(m_pDocument->m_lSize);
     m_lDataSize = m_pDocument->m_lSize;
     if (m_pScrollBar)
-        m_pScrollBar->setRange(0, m_lDataSize / m_nScrollScale);
+        m_pScrollBar->setRange(0, static_cast<int>(m_lDataSize / m_nScrollScale));
     RecalcLayout();
     ShowFileSize();
 }
@@ -196,7 +197,7 @@ void CCalvoraView::OnUpdate(CCalvoraView*, long hint)
     // Another view may have changed the size: keep caret and anchor on the data.
     if (m_lDataSize != -1 && m_lDataSize != m_pDocument->m_lSize) {
         TakeDocumentSize();
-        const std::int32_t last = std::max(m_lDataSize - 1, 0);
+        const std::int64_t last = std::max<std::int64_t>(m_lDataSize - 1, 0);
         m_lCaret = std::min(m_lCaret, LastCaretPlace());
         if (m_lAnchor > last)
             m_lAnchor = m_lDataSize > 0 ? last : -1;
@@ -209,7 +210,7 @@ void CCalvoraView::ShowFileSize()
     AfxGetApp()->SetStatusText(QStringLiteral("%1 %2 bytes").arg(m_pDocument->GetPathName()).arg(m_lDataSize));
 }
 
-bool CCalvoraView::IsLineSelected(std::int32_t lLineStart) const
+bool CCalvoraView::IsLineSelected(std::int64_t lLineStart) const
 {
     return IsLineInSelection(lLineStart, m_nBytesPerLine, m_lAnchor, m_lCaret);
 }
@@ -228,23 +229,24 @@ void CCalvoraView::OnDraw(QPainter& painter)
     painter.setFont(m_hFont);
     const QPalette& pal = palette();
     const int clientHeight = m_rectClient.height();
-    const int lineWidth = HexLineCells(m_nBytesPerLine) * m_nCharWidth;
+    const int digits = OffsetDigitsFor(m_pDocument->m_lSize);
+    const int lineWidth = HexLineCells(m_nBytesPerLine, digits) * m_nCharWidth;
     // Windows narrower than the lines leave nothing stale to the right.
     if (lineWidth < width())
         painter.fillRect(QRect(lineWidth, 0, width() - lineWidth, clientHeight), pal.color(QPalette::Base));
 
     int y = 0;
-    std::int32_t o = m_lTop;
-    const std::int32_t size = m_pDocument->m_lSize;
+    std::int64_t o = m_lTop;
+    const std::int64_t size = m_pDocument->m_lSize;
     if (m_pDocument->m_hData.HasBlock()) {
         std::string line;
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max(m_nBytesPerLine, 0)));
         while (y < clientHeight) {
-            const std::int32_t count =
-                o < size ? std::min<std::int32_t>(m_nBytesPerLine, size - o) : 0;
+            const std::int64_t count =
+                o < size ? std::min<std::int64_t>(m_nBytesPerLine, size - o) : 0;
             const std::span<std::uint8_t> shown = std::span(bytes).first(static_cast<std::size_t>(count));
             m_pDocument->m_hData.Read(o, shown);
-            FormatHexLine(line, o, shown, m_nBytesPerLine);
+            FormatHexLine(line, o, shown, m_nBytesPerLine, digits);
             DrawLine(painter, line, o, y);
             y += m_nLineHeight;
             // With no bytes per line no row holds the last byte: every row shows the same offset.
@@ -257,7 +259,7 @@ void CCalvoraView::OnDraw(QPainter& painter)
         DrawLine(painter, FormatHexLine(o, {}, m_nBytesPerLine), o, y);
         y += m_nLineHeight;
     }
-    const std::string blank = BlankHexLine(m_nBytesPerLine);
+    const std::string blank = BlankHexLine(m_nBytesPerLine, digits);
     for (; y < clientHeight; y += m_nLineHeight)
         DrawLine(painter, blank, -1, y);
 
@@ -270,9 +272,11 @@ void CCalvoraView::OnDraw(QPainter& painter)
     }
     PlaceCaret();
     m_bPainted = true;
+    if (m_pDocument->m_hData.Gone())
+        QTimer::singleShot(0, m_pDocument, &CCalvoraDoc::CheckFileStillWhole);
 }
 
-void CCalvoraView::DrawLine(QPainter& painter, const std::string& line, std::int32_t lLineStart, int y)
+void CCalvoraView::DrawLine(QPainter& painter, const std::string& line, std::int64_t lLineStart, int y)
 {
     const QPalette& pal = palette();
     const LineStyle style{pal.color(QPalette::Text), pal.color(QPalette::Base), pal.color(QPalette::Highlight),
@@ -364,12 +368,12 @@ bool CCalvoraView::CaretBeforeByte() const
            !(g_bNibblePending && g_bNibbleInserted && g_pNibbleView == this && g_lNibbleOffset == m_lCaret);
 }
 
-std::int32_t CCalvoraView::LastCaretPlace() const
+std::int64_t CCalvoraView::LastCaretPlace() const
 {
-    return std::max(m_bInsertMode ? m_lDataSize : m_lDataSize - 1, 0);
+    return std::max<std::int64_t>(m_bInsertMode ? m_lDataSize : m_lDataSize - 1, 0);
 }
 
-void CCalvoraView::MoveCaretTo(std::int32_t lOffset)
+void CCalvoraView::MoveCaretTo(std::int64_t lOffset)
 {
     if (m_nBytesPerLine == 0 || Layout().InView(lOffset)) {
         m_lCaret = lOffset;
@@ -382,7 +386,7 @@ void CCalvoraView::MoveCaretTo(std::int32_t lOffset)
     update();
 }
 
-int CCalvoraView::GetLineY(std::int32_t lOffset, std::int32_t& lLineStart) const
+int CCalvoraView::GetLineY(std::int64_t lOffset, std::int64_t& lLineStart) const
 {
     const auto hit = LineYFor(Layout(), lOffset);
     if (!hit)
@@ -402,6 +406,8 @@ void CCalvoraView::focusInEvent(QFocusEvent* event)
     ShowCaret();
     ShowFileSize();
     PlaceCaret();
+    // Not from within this event: the message box would take the focus back.
+    QTimer::singleShot(0, m_pDocument, &CCalvoraDoc::CheckFileStillWhole);
 }
 
 void CCalvoraView::focusOutEvent(QFocusEvent* event)
@@ -498,7 +504,7 @@ void CCalvoraView::OnKeyDown(int key, bool shift, bool ctrl)
                 m_lShiftAlone = m_lCaret;
             m_lAnchor = m_lCaret;
             // The anchor byte is selected at once: show it.
-            std::int32_t lineStart = 0;
+            std::int64_t lineStart = 0;
             const int y = GetLineY(m_lCaret, lineStart);
             if (y >= 0)
                 InvalidateBand(y, y + m_nLineHeight);
@@ -519,10 +525,10 @@ void CCalvoraView::OnKeyDown(int key, bool shift, bool ctrl)
     }
     if (m_nBytesPerLine == 0)
         return;
-    const std::int32_t page = Layout().PageBytes();
-    const std::int32_t b = m_nBytesPerLine;
-    const std::int32_t oldCaret = m_lCaret;
-    std::int32_t bandOffset = -1;  // the line whose highlight changed
+    const std::int64_t page = Layout().PageBytes();
+    const std::int64_t b = m_nBytesPerLine;
+    const std::int64_t oldCaret = m_lCaret;
+    std::int64_t bandOffset = -1;  // the line whose highlight changed
     int bandLines = 1;
     bool scrolledUp = false;
     bool scrolledDown = false;
@@ -552,7 +558,7 @@ void CCalvoraView::OnKeyDown(int key, bool shift, bool ctrl)
     case Qt::Key_PageUp: {
         if (m_lCaret - page < 0)
             return;
-        const std::int32_t top = m_lTop;
+        const std::int64_t top = m_lTop;
         OnVScroll(ScrollCode::PageUp, 0);
         m_lCaret -= top - m_lTop;
         PlaceCaret();
@@ -561,7 +567,7 @@ void CCalvoraView::OnKeyDown(int key, bool shift, bool ctrl)
     case Qt::Key_PageDown: {
         if (std::int64_t{m_lCaret} + page >= m_lDataSize)
             return;
-        const std::int32_t top = m_lTop;
+        const std::int64_t top = m_lTop;
         OnVScroll(ScrollCode::PageDown, 0);
         m_lCaret += m_lTop - top;
         PlaceCaret();
@@ -573,7 +579,7 @@ void CCalvoraView::OnKeyDown(int key, bool shift, bool ctrl)
             OnVScroll(ScrollCode::Bottom, 0);
         } else {
             const std::int64_t lineEnd = std::int64_t{m_lCaret} / b * b + b - 1;
-            m_lCaret = static_cast<std::int32_t>(std::min<std::int64_t>(lineEnd, LastCaretPlace()));
+            m_lCaret = static_cast<std::int64_t>(std::min<std::int64_t>(lineEnd, LastCaretPlace()));
         }
         PlaceCaret();
         bandOffset = m_lCaret;
@@ -626,7 +632,7 @@ void CCalvoraView::OnKeyDown(int key, bool shift, bool ctrl)
     }
 
     if (shift && bandOffset >= 0) {
-        std::int32_t lineStart = 0;
+        std::int64_t lineStart = 0;
         const int y = GetLineY(bandOffset, lineStart);
         if (y >= 0) {
             int top = y;
@@ -667,8 +673,8 @@ void CCalvoraView::OnChar(unsigned int nChar)
 
     ByteStore& bytes = m_pDocument->m_hData;
     const std::uint8_t v = bytes.At(m_lCaret);
-    const std::int32_t b = m_nBytesPerLine;
-    const std::int32_t lastByte = std::min(m_lDataSize, m_pDocument->m_lSize) - 1;
+    const std::int64_t b = m_nBytesPerLine;
+    const std::int64_t lastByte = std::min(m_lDataSize, m_pDocument->m_lSize) - 1;
     int bandTop = 0;
     int bandLines = 1;
 
@@ -712,8 +718,8 @@ void CCalvoraView::OnChar(unsigned int nChar)
         }
     }
 
-    const std::int32_t caretLine = (m_lCaret - m_lTop) / b;
-    const std::int32_t nibbleLine = (g_lNibbleOffset - m_lTop) / b;
+    const std::int64_t caretLine = (m_lCaret - m_lTop) / b;
+    const std::int64_t nibbleLine = (g_lNibbleOffset - m_lTop) / b;
     if (!m_bAsciiColumn && nibbleLine != caretLine) {
         bandTop = nibbleLine * m_nLineHeight;
         bandLines = 2;

@@ -35,7 +35,7 @@ extern bool g_bReplaceAllStepwise;
 // The pending first hex digit of typing, shared by every view, and the view
 // that took it (never null while a digit is pending).
 extern bool g_bNibblePending;
-extern std::int32_t g_lNibbleOffset;
+extern std::int64_t g_lNibbleOffset;
 extern const CCalvoraView* g_pNibbleView;
 // The pending digit began a byte that typing inserted: it is the byte's high
 // half, and the next digit fills in the low half.
@@ -59,15 +59,15 @@ public:
     void OnUpdate(CCalvoraView* sender, long hint);
     // Another view inserted delta bytes at offset, or removed -delta from
     // there: the histories follow their bytes.
-    void FollowBytesMoved(std::int32_t offset, std::int32_t delta);
+    void FollowBytesMoved(std::int64_t offset, std::int64_t delta);
     void RecalcLayout();
     void ShowFileSize();
 
     void PlaceCaret();
-    void MoveCaretTo(std::int32_t lOffset);
+    void MoveCaretTo(std::int64_t lOffset);
     // The y of the shown line holding lOffset (and that line's start), or -1.
-    int GetLineY(std::int32_t lOffset, std::int32_t& lLineStart) const;
-    bool IsLineSelected(std::int32_t lLineStart) const;
+    int GetLineY(std::int64_t lOffset, std::int64_t& lLineStart) const;
+    bool IsLineSelected(std::int64_t lLineStart) const;
 
     void OnKeyDown(int key, bool shift, bool ctrl);
     // A Shift+key shortcut is about to run. A one-byte selection that the
@@ -109,10 +109,10 @@ public:
     // for DeleteData). Callers pass the caret as offset.
     // False, with nothing changed, when the document is read-only or there is
     // no memory to grow the block.
-    bool InsertData(std::int32_t offset, std::int32_t count, std::uint8_t fill, bool record);
+    bool InsertData(std::int64_t offset, std::int64_t count, std::uint8_t fill, bool record);
     // False, with nothing changed, when the document is read-only or, with
     // `record` set, there is no memory for the copy of the bytes to go.
-    bool DeleteData(std::int32_t offset, std::int32_t count, bool record);
+    bool DeleteData(std::int64_t offset, std::int64_t count, bool record);
     enum class EditStatus { Done, Refused, TooLarge };
     // Puts newCount zero bytes in the place of the count bytes at offset, in
     // one move of the bytes after them, recorded as DeleteData and then
@@ -120,11 +120,11 @@ public:
     // when the document is read-only or there is no memory for the block or
     // for the copy of the bytes to go; TooLarge when the size would pass the
     // largest. REQUIRES: offset + count <= size, newCount >= 0.
-    EditStatus ReplaceData(std::int32_t offset, std::int32_t count, std::int32_t newCount);
+    EditStatus ReplaceData(std::int64_t offset, std::int64_t count, std::int64_t newCount);
     // Records a change about to be made at the caret. UNDO_DELETE and
     // UNDO_BLOCK copy `length` bytes from the caret: 1 when there is no memory
     // for that or the run passes the end (no record is made), else 0.
-    int RecordUndo(std::int32_t length, int kind);
+    int RecordUndo(std::int64_t length, int kind);
     void RecordUndoByte(std::uint8_t value);
 
     void OnEditUndo();
@@ -167,9 +167,9 @@ public:
     // Whether the caret block is on screen (it may be in its blink's dark phase).
     bool CaretShown() const { return m_bHasCaret && m_caretShown; }
 
-    std::int32_t m_lTop = 0;
-    std::int32_t m_lDataSize = -1;
-    std::int32_t m_lCaret = 0;
+    std::int64_t m_lTop = 0;
+    std::int64_t m_lDataSize = -1;
+    std::int64_t m_lCaret = 0;
     bool m_bAsciiColumn = false;
     int m_nClientWidth = 0;
     int m_nLineHeight = 0;
@@ -179,9 +179,9 @@ public:
     LineRule m_lineRule = LineRule::Fit;
     // Typing inserts bytes rather than overwriting them.
     bool m_bInsertMode = false;
-    std::int32_t m_lAnchor = -1;
+    std::int64_t m_lAnchor = -1;
     // Where Shift pressed alone began the selection, until another key or a click; else -1.
-    std::int32_t m_lShiftAlone = -1;
+    std::int64_t m_lShiftAlone = -1;
     int m_nScrollScale = 1;
     QRect m_rectClient;
     QFont m_hFont;
@@ -197,7 +197,7 @@ public:
     // The page geometry of the last print job or preview.
     int m_nPrintLines = 0;
     int m_nPrintBytesPerLine = 0;
-    std::int32_t m_lPrintPageBytes = 0;
+    std::int64_t m_lPrintPageBytes = 0;
     // The caret's description last told to screen readers.
     QString m_accessibleCaret;
 
@@ -220,7 +220,7 @@ private:
     // Draws with the application's default font object, which the view does not own.
     void UseDefaultFont();
     void OnDraw(QPainter& painter);
-    void DrawLine(QPainter& painter, const std::string& line, std::int32_t lLineStart, int y);
+    void DrawLine(QPainter& painter, const std::string& line, std::int64_t lLineStart, int y);
     void OnSize();
     HexLayout Layout() const;
     void SetScrollPos(int pos);
@@ -234,21 +234,21 @@ private:
     bool CaretBeforeByte() const;
     // The last place the caret may take: the last byte, or in insert mode
     // one past it, where typing appends (0 in an empty document).
-    std::int32_t LastCaretPlace() const;
+    std::int64_t LastCaretPlace() const;
     void OnDragTick();
 
     // Search and replace.
-    std::int32_t SearchData(const BYTEPATTERN& pattern, int direction, int ignoreCase,
-                            std::int32_t start);
+    std::int64_t SearchData(const BYTEPATTERN& pattern, int direction, int ignoreCase,
+                            std::int64_t start);
     // From the caret, stepping over a match that begins there.
-    std::int32_t SearchPastCaret(const BYTEPATTERN& pattern, int direction, int ignoreCase);
-    void SelectMatch(std::int32_t d, std::int32_t n);
+    std::int64_t SearchPastCaret(const BYTEPATTERN& pattern, int direction, int ignoreCase);
+    void SelectMatch(std::int64_t d, std::int64_t n);
     // Replaces the find pattern's length of bytes at the caret by the
     // replacement and selects it. Anything but Done leaves all as it was:
     // too few bytes left, no memory, or a size past the largest.
     EditStatus ReplaceAtCaret();
     // The next match after the replacement just made, or -1.
-    std::int32_t SearchAfterReplacement();
+    std::int64_t SearchAfterReplacement();
     struct ReplaceAllResult {
         bool replaced = false;  // at least one replacement was made
         bool tooLarge = false;  // stopped before a replacement that would pass the largest size
@@ -259,16 +259,16 @@ private:
     // changed, when that pass cannot have the memory it needs.
     std::optional<ReplaceAllResult> ReplaceAllAtOnce();
     // Lets the other views see the document pass through a smaller size.
-    void NotifyThroughSize(std::int32_t smallest);
+    void NotifyThroughSize(std::int64_t smallest);
 
     static std::span<const MessageEntry<CCalvoraView>> EditMessageMap();
     ByteBuffer Buffer();
     // After the document's size changed: the view's copy of it, the scroll
     // range and the top line follow. The caret and anchor are left alone.
     void TakeDocumentSize();
-    std::optional<UNDOREC> MakeRecordAt(std::int32_t offset, std::int32_t length, int kind);
+    std::optional<UNDOREC> MakeRecordAt(std::int64_t offset, std::int64_t length, int kind);
     void AppendUndo(UNDOREC rec);
-    void AfterChange(std::int32_t offset, bool record);
+    void AfterChange(std::int64_t offset, bool record);
     void StepHistory(bool undo);
     // Tells the user a command stopped before passing the largest size.
     void ReportTooLarge();
@@ -285,6 +285,8 @@ private:
     void PasteBytes(std::span<const std::uint8_t> bytes);
     // The selected run, kept within the document's bytes.
     std::optional<ByteRange> SelectionInData() const;
+    // False, once told so, when the document keeps its length (a large one).
+    bool LengthMayChange();
     // Asks the question before a change of the file's length: true for Yes.
     bool ConfirmLengthChange(int stringId);
     // A removal that reached the end leaves the anchor on the last byte and

@@ -13,22 +13,28 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 
+#include "view/HexLine.h"
+
 #include <QFontDatabase>
 
 #include <cstdio>
 
 void CCalvoraView::OnUpdateIndicatorHexOffset(CCmdUI* ui)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08Xh", static_cast<std::uint32_t>(m_lCaret));
+    char text[24];
+    std::snprintf(text, sizeof text, "%0*llXh", OffsetDigitsFor(m_pDocument->m_lSize),
+                  static_cast<unsigned long long>(m_lCaret));
     ui->SetText(text);
     ui->Enable();
 }
 
 void CCalvoraView::OnUpdateIndicatorOffset(CCmdUI* ui)
 {
-    char text[16];
-    std::snprintf(text, sizeof text, "%010d", static_cast<int>(m_lCaret));
+    // Ten digits, or as many as the last offset needs.
+    char last[24];
+    const int digits = std::snprintf(last, sizeof last, "%lld", static_cast<long long>(std::max<std::int64_t>(m_pDocument->m_lSize - 1, 0)));
+    char text[24];
+    std::snprintf(text, sizeof text, "%0*lld", std::max(10, digits), static_cast<long long>(m_lCaret));
     ui->SetText(text);
     ui->Enable();
 }

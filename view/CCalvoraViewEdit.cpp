@@ -15,6 +15,7 @@
 #include "platform/MessageBox.h"
 #include "platform/ModalDialog.h"
 #include "view/HexLayout.h"
+#include "view/HexLine.h"
 #include "view/Selection.h"
 
 #include <QScrollBar>
@@ -81,7 +82,7 @@ void CCalvoraView::TakeDocumentSize()
     if (m_pScrollBar) {
         const QSignalBlocker block(m_pScrollBar);
         m_pScrollBar->setRange(0, m_lDataSize / m_nScrollScale);
-        m_pScrollBar->setPageStep(std::max(1, Layout().PageBytes() / m_nScrollScale));
+        m_pScrollBar->setPageStep(static_cast<int>(std::max<std::int64_t>(1, Layout().PageBytes() / m_nScrollScale)));
         m_pScrollBar->setValue(m_lTop / m_nScrollScale);
     }
     // The message pane names the focused view's document with its size.
@@ -98,12 +99,12 @@ void CCalvoraView::AppendUndo(UNDOREC rec)
         m_bUndoLost = true;
 }
 
-std::optional<UNDOREC> CCalvoraView::MakeRecordAt(std::int32_t offset, std::int32_t length, int kind)
+std::optional<UNDOREC> CCalvoraView::MakeRecordAt(std::int64_t offset, std::int64_t length, int kind)
 {
     return MakeRecord(m_pDocument->m_hData, offset, length, kind);
 }
 
-int CCalvoraView::RecordUndo(std::int32_t length, int kind)
+int CCalvoraView::RecordUndo(std::int64_t length, int kind)
 {
     auto rec = MakeRecordAt(m_lCaret, length, kind);
     if (!rec)
@@ -114,14 +115,14 @@ int CCalvoraView::RecordUndo(std::int32_t length, int kind)
 
 void CCalvoraView::RecordUndoByte(std::uint8_t value) { AppendUndo(MakeByteRecord(m_lCaret, value)); }
 
-void CCalvoraView::FollowBytesMoved(std::int32_t offset, std::int32_t delta)
+void CCalvoraView::FollowBytesMoved(std::int64_t offset, std::int64_t delta)
 {
     if (ShiftHistory(m_undo, m_nUndo, offset, delta))
         m_bUndoLost = true;
     ShiftHistory(m_redo, m_nRedo, offset, delta);
 }
 
-void CCalvoraView::AfterChange(std::int32_t offset, bool record)
+void CCalvoraView::AfterChange(std::int64_t offset, bool record)
 {
     // A pending first digit belongs to a byte that has moved.
     if (g_bNibblePending && offset <= g_lNibbleOffset)
@@ -134,7 +135,7 @@ void CCalvoraView::AfterChange(std::int32_t offset, bool record)
     m_pDocument->UpdateAllViews(this, 0);
 }
 
-bool CCalvoraView::InsertData(std::int32_t offset, std::int32_t count, std::uint8_t fill, bool record)
+bool CCalvoraView::InsertData(std::int64_t offset, std::int64_t count, std::uint8_t fill, bool record)
 {
     if (m_pDocument->m_bReadOnly || !InsertBytes(Buffer(), offset, count, fill))
         return false;
@@ -146,9 +147,9 @@ bool CCalvoraView::InsertData(std::int32_t offset, std::int32_t count, std::uint
     return true;
 }
 
-bool CCalvoraView::DeleteData(std::int32_t offset, std::int32_t count, bool record)
+bool CCalvoraView::DeleteData(std::int64_t offset, std::int64_t count, bool record)
 {
-    if (m_pDocument->m_bReadOnly)
+    if (m_pDocument->m_bReadOnly || m_pDocument->m_hData.IsLarge())
         return false;
     std::optional<UNDOREC> rec;
     if (record) {
@@ -166,12 +167,12 @@ bool CCalvoraView::DeleteData(std::int32_t offset, std::int32_t count, bool reco
     return true;
 }
 
-CCalvoraView::EditStatus CCalvoraView::ReplaceData(std::int32_t offset, std::int32_t count, std::int32_t newCount)
+CCalvoraView::EditStatus CCalvoraView::ReplaceData(std::int64_t offset, std::int64_t count, std::int64_t newCount)
 {
-    const std::int32_t size = m_pDocument->m_lSize;
+    const std::int64_t size = m_pDocument->m_lSize;
     if (m_pDocument->m_bReadOnly)
         return EditStatus::Refused;
-    if (!SizeFits(size, std::int64_t{newCount} - count))
+    if (!SizeFits(size, newCount - count) || (newCount != count && m_pDocument->m_hData.IsLarge()))
         return EditStatus::TooLarge;
     auto removed = MakeRecordAt(offset, count, UNDO_DELETE);
     if (!removed || !ReplaceBytes(Buffer(), offset, count, newCount, 0))
@@ -190,6 +191,14 @@ CCalvoraView::EditStatus CCalvoraView::ReplaceData(std::int32_t offset, std::int
 
 void CCalvoraView::ReportTooLarge()
 {
+    if (m_pDocument->m_hData.IsLarge()) {
+        ShowMessageBox({this,
+                        QStringLiteral("A file of more than %1 bytes keeps its length: bytes can be overwritten, "
+                                       "not inserted or deleted.\nNothing was changed.")
+                            .arg(std::numeric_limits<std::int32_t>::max()),
+                        QString::fromLatin1(CCalvoraApp::kTitle), MbButtons::Ok, MbIcon::Exclamation});
+        return;
+    }
     ShowMessageBox({this,
                     QStringLiteral("The file cannot grow past %1 bytes, the largest size the editor holds.\n"
                                    "The command stopped before the change that would pass it.")
@@ -227,7 +236,7 @@ void CCalvoraView::StepHistory(bool undo)
     MoveCaretTo(step.offset);
     KeepCaretOnData();
     if (step.kind == UNDO_BYTE) {
-        std::int32_t lineStart = 0;
+        std::int64_t lineStart = 0;
         const int y = GetLineY(m_lCaret, lineStart);
         if (y >= 0)
             InvalidateBand(y, y + m_nLineHeight);
@@ -253,7 +262,7 @@ std::optional<ByteRange> CCalvoraView::SelectionInData() const
     auto range = SelectedRange(m_lAnchor, m_lCaret);
     if (range) {
         // Never reach past the bytes, whatever the caret and anchor say.
-        range->start = std::clamp(range->start, 0, m_pDocument->m_lSize);
+        range->start = std::clamp<std::int64_t>(range->start, 0, m_pDocument->m_lSize);
         range->end = std::clamp(range->end, range->start, m_pDocument->m_lSize);
     }
     return range;
@@ -261,7 +270,7 @@ std::optional<ByteRange> CCalvoraView::SelectionInData() const
 
 void CCalvoraView::KeepCaretOnData()
 {
-    const std::int32_t last = std::max(m_lDataSize - 1, 0);
+    const std::int64_t last = std::max<std::int64_t>(m_lDataSize - 1, 0);
     if (m_lCaret > LastCaretPlace())
         MoveCaretTo(LastCaretPlace());
     // Delete bytes leaves the anchor where it was, perhaps beyond the bytes now.
@@ -269,8 +278,18 @@ void CCalvoraView::KeepCaretOnData()
         m_lAnchor = m_lDataSize > 0 ? last : -1;
 }
 
+bool CCalvoraView::LengthMayChange()
+{
+    if (!m_pDocument->m_hData.IsLarge())
+        return true;
+    ReportTooLarge();
+    return false;
+}
+
 bool CCalvoraView::ConfirmLengthChange(int stringId)
 {
+    if (!LengthMayChange())
+        return false;
     return ::ConfirmLengthChange(this, stringId == IDS_WARN_INSERT ? LengthChange::Insert : LengthChange::Delete);
 }
 
@@ -292,7 +311,7 @@ bool CCalvoraView::CopySelection(TextForm form, bool binary)
     WriteBinaryDataCount(block);
     ReadDocumentBytes(*range, block.subspan(kBinaryDataHeader));
     const auto bytes = block.subspan(kBinaryDataHeader);
-    const DumpPlace place{range->start, m_nBytesPerLine};
+    const DumpPlace place{range->start, m_nBytesPerLine, OffsetDigitsFor(m_pDocument->m_lSize)};
     // Copy and Cut offer only "Binary Data" unless the user asked for text too.
     const bool wanted = !binary || AfxGetApp()->m_bCopyText;
     const bool text = wanted && bytes.size() <= kLargestText && TextFormSize(form, bytes, place) <= kLargestText;
@@ -384,17 +403,17 @@ void CCalvoraView::PasteBytes(std::span<const std::uint8_t> bytes)
     MoveCaretTo(m_lCaret);
     // The pasted bytes take the selection's place, at the end of the data
     // too, or nothing changes at all.
-    const auto n = static_cast<std::int32_t>(bytes.size());
+    const auto n = static_cast<std::int64_t>(bytes.size());
     const auto range = SelectionInData();
-    const std::int32_t at = range ? range->start : std::min(m_lCaret, m_pDocument->m_lSize);
-    const std::int32_t removed = range ? range->end - range->start : 0;
+    const std::int64_t at = range ? range->start : std::min(m_lCaret, m_pDocument->m_lSize);
+    const std::int64_t removed = range ? range->end - range->start : 0;
     if (!SizeFits(m_pDocument->m_lSize, std::int64_t{n} - removed)) {
         ReportTooLarge();
         return;
     }
     if (range) {
-        const std::int32_t caret = m_lCaret;
-        const std::int32_t anchor = m_lAnchor;
+        const std::int64_t caret = m_lCaret;
+        const std::int64_t anchor = m_lAnchor;
         m_lCaret = at;
         m_lAnchor = -1;
         if (ReplaceData(at, removed, n) != EditStatus::Done) {
@@ -423,7 +442,7 @@ void CCalvoraView::OnUpdateEditPaste(CCmdUI* ui)
 bool CCalvoraView::DeleteSelection()
 {
     const auto range = SelectionInData();
-    if (m_pDocument->m_bReadOnly || !range)
+    if (m_pDocument->m_bReadOnly || !range || !LengthMayChange())
         return false;
     m_lCaret = range->start;
     m_lAnchor = -1;
@@ -442,7 +461,9 @@ void CCalvoraView::OnDeleteKey()
 
 void CCalvoraView::OnInsertBytes()
 {
-    const std::int32_t size = m_pDocument->m_lSize;
+    if (!LengthMayChange())
+        return;
+    const std::int64_t size = m_pDocument->m_lSize;
     CInsertBytesDlg dialog(MaxDocumentSize() - size, this);
     MoveCaretTo(m_lCaret);
     if (RunModal(dialog) != QDialog::Accepted || !ConfirmLengthChange(IDS_WARN_INSERT))
@@ -452,7 +473,9 @@ void CCalvoraView::OnInsertBytes()
 
 void CCalvoraView::OnDeleteBytes()
 {
-    const std::int32_t at = std::min(m_lCaret, m_pDocument->m_lSize);
+    if (!LengthMayChange())
+        return;
+    const std::int64_t at = std::min(m_lCaret, m_pDocument->m_lSize);
     CDeleteBytesDlg dialog(m_pDocument->m_lSize - at, this);
     MoveCaretTo(m_lCaret);
     if (RunModal(dialog) != QDialog::Accepted || !ConfirmLengthChange(IDS_WARN_DELETE))
@@ -466,7 +489,7 @@ void CCalvoraView::OnUpdateEditable(CCmdUI* ui) { ui->Enable(!m_pDocument->m_bRe
 
 void CCalvoraView::OnEditSelectAll()
 {
-    const std::int32_t size = m_pDocument->m_lSize;
+    const std::int64_t size = m_pDocument->m_lSize;
     if (size <= 0)
         return;
     // The anchor before the caret selects up to the caret: the caret goes one past the last byte.
@@ -504,13 +527,13 @@ void CCalvoraView::TypeInserting(unsigned int nChar)
         MoveCaretTo(m_lCaret);
         PlaceCaret();
     }
-    const std::int32_t size = m_pDocument->m_lSize;
+    const std::int64_t size = m_pDocument->m_lSize;
     if (!SizeFits(size, 1)) {
         ReportTooLarge();
         return;
     }
     // A caret one past the last byte appends.
-    const std::int32_t at = std::clamp(m_lCaret, 0, size);
+    const std::int64_t at = std::clamp<std::int64_t>(m_lCaret, 0, size);
     const auto value = static_cast<std::uint8_t>(m_bAsciiColumn ? nChar & 0xFF : d << 4);
     m_lCaret = at;
     if (!InsertData(at, 1, value, true))

@@ -81,20 +81,20 @@ void CCalvoraView::OnPrint(QPainter& painter, CPrintInfo& info)
     painter.drawLine(0, rows.headerRuleY, right, rows.headerRuleY);
 
     if (m_pDocument->m_hData.HasBlock() && span.lineCount > 0) {
-        const std::int32_t size =
-            static_cast<std::int32_t>(std::min<std::int64_t>(m_lDataSize, m_pDocument->m_hData.Size()));
+        const std::int64_t size = std::min(m_lDataSize, m_pDocument->m_hData.Size());
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(m_nPrintBytesPerLine));
         const int b = m_nPrintBytesPerLine;
         const LineStyle style{Qt::black, std::nullopt, {}, {}};
         // The screen line without its final blank.
-        const int cells = HexLineCells(b) - 1;
+        const int digits = OffsetDigitsFor(m_pDocument->m_lSize);
+        const int cells = HexLineCells(b, digits) - 1;
         int y = rows.firstLineY;
-        std::int32_t o = span.start;
+        std::int64_t o = span.start;
         for (int i = 0; i < span.lineCount && o < size; ++i, y += lh, o += b) {
-            const auto count = static_cast<std::size_t>(std::min<std::int32_t>(b, size - o));
+            const auto count = static_cast<std::size_t>(std::min<std::int64_t>(b, size - o));
             const std::span<std::uint8_t> shown = std::span(bytes).first(count);
             m_pDocument->m_hData.Read(o, shown);
-            const std::string line = FormatHexLine(o, shown, b);
+            const std::string line = FormatHexLine(o, shown, b, digits);
             DrawHexLine(painter, line, b, cells, m, y, style, std::nullopt, QRect(0, y, right, lh));
         }
     }

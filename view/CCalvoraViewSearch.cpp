@@ -6,9 +6,11 @@
 #include "app/CCalvoraApp.h"
 #include "app/CMainFrame.h"
 #include "doc/CCalvoraDoc.h"
+#include "doc/LoadWait.h"
 #include "search/CFindDlg.h"
 #include "search/CReplaceDlg.h"
 #include "search/FindPattern.h"
+#include "search/PieceSearch.h"
 #include "search/ReplaceAll.h"
 #include "search/SearchBars.h"
 #include "view/HexLayout.h"
@@ -40,23 +42,34 @@ void OpenBar(QPointer<Bar>& bar)
 
 } // namespace
 
-std::int32_t CCalvoraView::SearchData(const BYTEPATTERN& pattern, int direction, int ignoreCase, std::int32_t start)
+std::int64_t CCalvoraView::SearchData(const BYTEPATTERN& pattern, int direction, int ignoreCase, std::int64_t start)
 {
-    if (!m_pDocument->m_hData.HasBlock())
+    const ByteStore& bytes = m_pDocument->m_hData;
+    if (!bytes.HasBlock())
         return -1;
-    return FindPattern(pattern.bytes, pattern.length, m_pDocument->m_hData.Whole().data(), m_pDocument->m_lSize,
-                       direction, ignoreCase, start);
+    // Windows of this many bytes: progress and Escape are looked at between them.
+    constexpr std::int64_t kWindow = std::int64_t{64} << 20;
+    BusyWait wait(QStringLiteral("Searching"));
+    const std::int64_t found = FindInPieces(
+        pattern.bytes, pattern.length, std::min(m_pDocument->m_lSize, bytes.Size()), direction, ignoreCase, start,
+        kWindow,
+        [&](std::int64_t offset, std::int64_t length, const std::function<bool(std::span<const std::uint8_t>)>& visit) {
+            bytes.ForEachPiece(offset, length, visit);
+        },
+        [&](std::int64_t done, std::int64_t total) { return wait.Step(done, total); });
+    // Stopped by the user: found nothing, and the caret stays.
+    return found == kSearchStopped ? -1 : found;
 }
 
-std::int32_t CCalvoraView::SearchPastCaret(const BYTEPATTERN& pattern, int direction, int ignoreCase)
+std::int64_t CCalvoraView::SearchPastCaret(const BYTEPATTERN& pattern, int direction, int ignoreCase)
 {
-    const std::int32_t d = SearchData(pattern, direction, ignoreCase, m_lCaret);
+    const std::int64_t d = SearchData(pattern, direction, ignoreCase, m_lCaret);
     if (d != m_lCaret)
         return d;
     return SearchData(pattern, direction, ignoreCase, direction == 0 ? m_lCaret + 1 : m_lCaret - 1);
 }
 
-void CCalvoraView::SelectMatch(std::int32_t d, std::int32_t n)
+void CCalvoraView::SelectMatch(std::int64_t d, std::int64_t n)
 {
     MoveCaretTo(d);
     m_lAnchor = d + n - 1;
@@ -68,7 +81,7 @@ void CCalvoraView::OnFind()
     OnFindClose();
     if (g_findDlg.DoModal(AfxGetApp()->m_pMainWnd) != QDialog::Accepted)
         return;
-    const std::int32_t d = SearchData(g_findDlg.m_find, g_findDlg.m_nDirection, g_findDlg.m_bIgnoreCase, m_lCaret);
+    const std::int64_t d = SearchData(g_findDlg.m_find, g_findDlg.m_nDirection, g_findDlg.m_bIgnoreCase, m_lCaret);
     if (d < 0)
         return;
     SelectMatch(d, g_findDlg.m_find.length);
@@ -82,7 +95,7 @@ void CCalvoraView::OnReplace()
     OnReplaceClose();
     if (g_replaceDlg.DoModal(AfxGetApp()->m_pMainWnd) != QDialog::Accepted)
         return;
-    const std::int32_t d =
+    const std::int64_t d =
         SearchData(g_replaceDlg.m_find, g_replaceDlg.m_nDirection, g_replaceDlg.m_bIgnoreCase, m_lCaret);
     if (d < 0)
         return;
@@ -94,14 +107,14 @@ void CCalvoraView::OnUpdateReplace(CCmdUI* ui) { ui->Enable(!m_pDocument->m_bRea
 
 void CCalvoraView::OnFindNext()
 {
-    const std::int32_t d = SearchPastCaret(g_findDlg.m_find, g_findDlg.m_nDirection, g_findDlg.m_bIgnoreCase);
+    const std::int64_t d = SearchPastCaret(g_findDlg.m_find, g_findDlg.m_nDirection, g_findDlg.m_bIgnoreCase);
     if (d >= 0)
         SelectMatch(d, g_findDlg.m_find.length);
 }
 
 void CCalvoraView::OnReplaceNext()
 {
-    const std::int32_t d =
+    const std::int64_t d =
         SearchPastCaret(g_replaceDlg.m_find, g_replaceDlg.m_nDirection, g_replaceDlg.m_bIgnoreCase);
     if (d >= 0)
         SelectMatch(d, g_replaceDlg.m_find.length);
@@ -110,9 +123,9 @@ void CCalvoraView::OnReplaceNext()
 CCalvoraView::EditStatus CCalvoraView::ReplaceAtCaret()
 {
     const BYTEPATTERN& replace = g_replaceDlg.m_replace;
-    const std::int32_t n = g_replaceDlg.m_find.length;
-    const std::int32_t r = replace.length;
-    const std::int32_t c = m_lCaret;
+    const std::int64_t n = g_replaceDlg.m_find.length;
+    const std::int64_t r = replace.length;
+    const std::int64_t c = m_lCaret;
     // The caret may have been moved since the search: stay inside the data.
     if (n <= 0 || c > m_pDocument->m_lSize - n)
         return EditStatus::Refused;
@@ -133,7 +146,7 @@ CCalvoraView::EditStatus CCalvoraView::ReplaceAtCaret()
     return EditStatus::Done;
 }
 
-std::int32_t CCalvoraView::SearchAfterReplacement()
+std::int64_t CCalvoraView::SearchAfterReplacement()
 {
     // Up starts before the replaced bytes, so a replacement holding the
     // pattern is not found again and Replace all always ends.
@@ -157,7 +170,7 @@ void CCalvoraView::OnReplaceOne()
     }
     m_pDocument->UpdateAllViews(this, 0);
     PlaceCaret();
-    const std::int32_t d = SearchAfterReplacement();
+    const std::int64_t d = SearchAfterReplacement();
     if (d >= 0) {
         SelectMatch(d, g_replaceDlg.m_find.length);
         return;
@@ -170,9 +183,15 @@ void CCalvoraView::OnReplaceAll()
 {
     if (m_pDocument->m_bReadOnly)
         return;
+    const bool large = m_pDocument->m_hData.IsLarge();
+    if (large && g_replaceDlg.m_find.length != g_replaceDlg.m_replace.length) {
+        ReportTooLarge();
+        return;
+    }
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     std::optional<ReplaceAllResult> atOnce;
-    if (!g_bReplaceAllStepwise)
+    // The one pass works on the bytes whole, which a large document never is.
+    if (!g_bReplaceAllStepwise && !large)
         atOnce = ReplaceAllAtOnce();
     const ReplaceAllResult result = atOnce ? *atOnce : ReplaceAllStepwise();
     KeepCaretOnData();
@@ -196,7 +215,7 @@ CCalvoraView::ReplaceAllResult CCalvoraView::ReplaceAllStepwise()
             break;
         }
         result.replaced = true;
-        const std::int32_t d = SearchAfterReplacement();
+        const std::int64_t d = SearchAfterReplacement();
         if (d < 0)
             break;
         MoveCaretTo(d);
@@ -209,27 +228,28 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
 {
     const BYTEPATTERN& find = g_replaceDlg.m_find;
     const BYTEPATTERN& replace = g_replaceDlg.m_replace;
-    const std::int32_t n = find.length;
-    const std::int32_t r = replace.length;
+    const std::int64_t n = find.length;
+    const std::int64_t r = replace.length;
     // The view scrolls as it would have on the way: to each match that is
     // not shown, and into the data at every change of size.
     HexLayout layout = Layout();
     const int b = m_nBytesPerLine;
-    std::int32_t size = m_lDataSize;
+    std::int64_t size = m_lDataSize;
     // The smallest size on the way, and the smallest one before it.
-    std::int32_t smallest = size, beforeSmallest = size;
+    std::int64_t smallest = size, beforeSmallest = size;
     bool first = true;
+    // The journal keeps 32-bit offsets: a document it journals holds no more.
     std::vector<std::int32_t> starts;
     const std::size_t kept = m_pDocument->JournalReplacementsKept();
     // Every start, for the other views' histories, when the bytes move.
-    std::vector<std::int32_t> moved;
+    std::vector<std::int64_t> moved;
     const auto& views = m_pDocument->Views();
     const bool othersRecorded = n != r && std::any_of(views.begin(), views.end(), [this](const CCalvoraView* v) {
         return v != this && (v->m_nUndo > 0 || v->m_nRedo > 0);
     });
-    const auto follow = [&](std::int32_t c) {
+    const auto follow = [&](std::int64_t c) {
         if (starts.size() < kept)
-            starts.push_back(c);
+            starts.push_back(static_cast<std::int32_t>(c));
         if (othersRecorded)
             moved.push_back(c);
         if (!first && b != 0 && !layout.InView(c))
@@ -247,8 +267,8 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
     };
     auto outcome = ::ReplaceAllAtOnce(
         Buffer(),
-        {{find.bytes, static_cast<std::size_t>(std::max(n, 0))},
-         {replace.bytes, static_cast<std::size_t>(std::max(r, 0))},
+        {{find.bytes, static_cast<std::size_t>(std::max<std::int64_t>(n, 0))},
+         {replace.bytes, static_cast<std::size_t>(std::max<std::int64_t>(r, 0))},
          g_replaceDlg.m_nDirection,
          g_replaceDlg.m_bIgnoreCase},
         m_lCaret, follow);
@@ -257,8 +277,8 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
     if (outcome->replacements == 0)
         return ReplaceAllResult{false, outcome->stoppedAt >= 0};
     m_pDocument->JournalReplacements(starts, outcome->replacements, n,
-                                     {replace.bytes, static_cast<std::size_t>(std::max(r, 0))});
-    for (const std::int32_t c : moved) {
+                                     {replace.bytes, static_cast<std::size_t>(std::max<std::int64_t>(r, 0))});
+    for (const std::int64_t c : moved) {
         m_pDocument->BytesMoved(this, c, -n);
         m_pDocument->BytesMoved(this, c, r);
     }
@@ -292,11 +312,11 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
     return ReplaceAllResult{true, outcome->stoppedAt >= 0};
 }
 
-void CCalvoraView::NotifyThroughSize(std::int32_t smallest)
+void CCalvoraView::NotifyThroughSize(std::int64_t smallest)
 {
     // Replacing one at a time, each other view kept its caret, anchor and top
     // within every size on the way.
-    const std::int32_t size = m_pDocument->m_lSize;
+    const std::int64_t size = m_pDocument->m_lSize;
     m_pDocument->m_lSize = smallest;
     m_pDocument->UpdateAllViews(this, 0);
     m_pDocument->m_lSize = size;

@@ -1,24 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/HexLayout.h"
 
+#include "view/HexLine.h"
+
 #include <algorithm>
 #include <limits>
 
-namespace {
-
-std::int32_t SaturateToInt32(std::int64_t v)
-{
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, std::numeric_limits<std::int32_t>::min(),
-                                                              std::numeric_limits<std::int32_t>::max()));
-}
-
-} // namespace
-
-int BytesPerLineFor(int clientWidth, int charWidth)
+int BytesPerLineFor(int clientWidth, int charWidth, int offsetDigits)
 {
     if (charWidth <= 0)
         return 0;
-    const int n = clientWidth / charWidth - 12;
+    const int n = clientWidth / charWidth - AsciiColumnCell(0, offsetDigits);
     return n > 0 ? n / 4 : 0;
 }
 
@@ -29,26 +21,24 @@ int HexLayout::WholeLines() const
     return clientHeight / lineHeight;
 }
 
-std::int32_t HexLayout::LastShown() const
+std::int64_t HexLayout::LastShown() const
 {
-    // Saturated: a top near the end of the offset range must not wrap to a
-    // small value and make everything look in view.
-    return SaturateToInt32(std::int64_t{top} + (std::int64_t{WholeLines()} + 1) * bytesPerLine - 1);
+    return top + (std::int64_t{WholeLines()} + 1) * bytesPerLine - 1;
 }
 
-bool HexLayout::InView(std::int32_t offset) const
+bool HexLayout::InView(std::int64_t offset) const
 {
     return top <= offset && offset <= LastShown();
 }
 
-std::int32_t HexLayout::PageBytes() const
+std::int64_t HexLayout::PageBytes() const
 {
-    return SaturateToInt32(std::int64_t{WholeLines()} * bytesPerLine);
+    return std::int64_t{WholeLines()} * bytesPerLine;
 }
 
-int BytesPerLineFor(int clientWidth, int charWidth, LineRule rule)
+int BytesPerLineFor(int clientWidth, int charWidth, LineRule rule, int offsetDigits)
 {
-    const int fits = BytesPerLineFor(clientWidth, charWidth);
+    const int fits = BytesPerLineFor(clientWidth, charWidth, offsetDigits);
     switch (rule) {
     case LineRule::Multiple8: return fits >= 8 ? fits / 8 * 8 : fits;
     case LineRule::Multiple16: return fits >= 16 ? fits / 16 * 16 : fits;
@@ -58,7 +48,7 @@ int BytesPerLineFor(int clientWidth, int charWidth, LineRule rule)
     return fits;
 }
 
-std::optional<CaretCell> CaretCellFor(const HexLayout& layout, std::int32_t caret, bool asciiColumn, bool byteStart)
+std::optional<CaretCell> CaretCellFor(const HexLayout& layout, std::int64_t caret, bool asciiColumn, bool byteStart)
 {
     const int b = layout.bytesPerLine;
     if (caret < layout.top || b <= 0)
@@ -70,11 +60,13 @@ std::optional<CaretCell> CaretCellFor(const HexLayout& layout, std::int32_t care
     // A row starting exactly at the bottom edge still counts as shown.
     if (y > layout.clientHeight)
         return std::nullopt;
-    const std::int64_t cell = asciiColumn ? 3 * std::int64_t{b} + 12 + i : 3 * i + (byteStart ? 10 : 11);
-    return CaretCell{SaturateToInt32(cell * layout.charWidth), static_cast<int>(y)};
+    const std::int64_t field = OffsetFieldCells(layout.offsetDigits);
+    const std::int64_t cell = asciiColumn ? AsciiColumnCell(b, layout.offsetDigits) + i : field + 3 * i + (byteStart ? 0 : 1);
+    return CaretCell{static_cast<int>(std::min<std::int64_t>(cell * layout.charWidth, std::numeric_limits<int>::max())),
+                     static_cast<int>(y)};
 }
 
-std::optional<LineHit> LineYFor(const HexLayout& layout, std::int32_t offset)
+std::optional<LineHit> LineYFor(const HexLayout& layout, std::int64_t offset)
 {
     const int b = layout.bytesPerLine;
     if (b <= 0 || layout.lineHeight <= 0 || offset < layout.top)
@@ -84,10 +76,10 @@ std::optional<LineHit> LineYFor(const HexLayout& layout, std::int32_t offset)
     const std::int64_t y = row * layout.lineHeight;
     if (y >= layout.clientHeight)
         return std::nullopt;
-    return LineHit{static_cast<int>(y), static_cast<std::int32_t>(layout.top + row * b)};
+    return LineHit{static_cast<int>(y), layout.top + row * b};
 }
 
-std::optional<HitResult> HitTest(const HexLayout& layout, int x, int y, std::int32_t dataSize)
+std::optional<HitResult> HitTest(const HexLayout& layout, int x, int y, std::int64_t dataSize)
 {
     const std::int64_t b = layout.bytesPerLine;
     if (b <= 0 || layout.lineHeight <= 0 || layout.charWidth <= 0)
@@ -97,22 +89,23 @@ std::optional<HitResult> HitTest(const HexLayout& layout, int x, int y, std::int
     const std::int64_t rowStart = layout.top + row * b;
 
     HitResult hit;
+    const std::int64_t field = OffsetFieldCells(layout.offsetDigits);
     std::int64_t offset = rowStart;
-    if (c <= 10) {
+    if (c <= field) {
         hit.area = HitArea::OffsetField;
-    } else if (c < 3 * b + 10) {
+    } else if (c < 3 * b + field) {
         hit.area = HitArea::HexColumn;
-        offset = rowStart + (c - 10) / 3;
-    } else if (c < 3 * b + 12) {
+        offset = rowStart + (c - field) / 3;
+    } else if (c < 3 * b + field + 2) {
         hit.area = HitArea::Separator;
         hit.asciiColumn = true;
     } else {
         hit.area = HitArea::AsciiColumn;
         hit.asciiColumn = true;
-        offset = rowStart + (c - 3 * b - 12);
+        offset = rowStart + (c - 3 * b - field - 2);
     }
     if (offset >= dataSize)
-        offset = std::int64_t{dataSize} - 1;
-    hit.offset = static_cast<std::int32_t>(std::max<std::int64_t>(offset, 0));
+        offset = dataSize - 1;
+    hit.offset = std::max<std::int64_t>(offset, 0);
     return hit;
 }

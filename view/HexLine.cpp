@@ -50,10 +50,20 @@ void CharacterCells(char* cells, const std::uint8_t* bytes, std::size_t count)
 
 } // namespace
 
-void FormatHexLine(std::string& line, std::int32_t offset, std::span<const std::uint8_t> bytes, int bytesPerLine)
+int OffsetDigitsFor(std::int64_t size)
+{
+    int digits = 8;
+    for (auto last = static_cast<std::uint64_t>(std::max<std::int64_t>(size - 1, 0)) >> 32; last != 0; last >>= 4)
+        ++digits;
+    return digits;
+}
+
+void FormatHexLine(std::string& line, std::int64_t offset, std::span<const std::uint8_t> bytes, int bytesPerLine,
+                   int offsetDigits)
 {
     const int perLine = std::max(bytesPerLine, 0);
-    const auto cellCount = static_cast<std::size_t>(HexLineCells(perLine));
+    const int field = OffsetFieldCells(offsetDigits);
+    const auto cellCount = static_cast<std::size_t>(HexLineCells(perLine, offsetDigits));
     // A caller may hand over more than a line; the rest belongs to the next one.
     const std::size_t count = std::min(bytes.size(), static_cast<std::size_t>(perLine));
     // A full line writes every cell below; a short one keeps blanks past its bytes.
@@ -61,28 +71,32 @@ void FormatHexLine(std::string& line, std::int32_t offset, std::span<const std::
         line.assign(cellCount, ' ');
     char* cells = line.data();
 
-    auto field = static_cast<std::uint32_t>(offset);
-    for (int i = 6; i >= 0; i -= 2, field >>= 8)
-        std::memcpy(cells + i, kCells.hex[field & 0xFF].data(), 2);
-    cells[8] = cells[9] = ' ';
+    auto digits = static_cast<std::uint64_t>(offset);
+    int i = offsetDigits - 2;
+    for (; i >= 0; i -= 2, digits >>= 8)
+        std::memcpy(cells + i, kCells.hex[digits & 0xFF].data(), 2);
+    if (i == -1)
+        cells[0] = kHexDigits[digits & 0x0F];
+    cells[offsetDigits] = cells[offsetDigits + 1] = ' ';
 
-    char* hex = cells + 10;
+    char* hex = cells + field;
     for (std::size_t i = 0; i < count; ++i, hex += 3)
         std::memcpy(hex, kCells.hex[bytes[i]].data(), 4);
-    char* separator = cells + 10 + 3 * perLine;
+    char* separator = cells + field + 3 * perLine;
     separator[0] = separator[1] = ' ';
-    CharacterCells(cells + AsciiColumnCell(perLine), bytes.data(), count);
+    CharacterCells(cells + AsciiColumnCell(perLine, offsetDigits), bytes.data(), count);
     cells[cellCount - 1] = ' ';
 }
 
-std::string FormatHexLine(std::int32_t offset, std::span<const std::uint8_t> bytes, int bytesPerLine)
+std::string FormatHexLine(std::int64_t offset, std::span<const std::uint8_t> bytes, int bytesPerLine,
+                          int offsetDigits)
 {
     std::string line;
-    FormatHexLine(line, offset, bytes, bytesPerLine);
+    FormatHexLine(line, offset, bytes, bytesPerLine, offsetDigits);
     return line;
 }
 
-std::string BlankHexLine(int bytesPerLine)
+std::string BlankHexLine(int bytesPerLine, int offsetDigits)
 {
-    return std::string(static_cast<std::size_t>(HexLineCells(std::max(bytesPerLine, 0))), ' ');
+    return std::string(static_cast<std::size_t>(HexLineCells(std::max(bytesPerLine, 0), offsetDigits)), ' ');
 }

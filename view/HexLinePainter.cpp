@@ -344,11 +344,13 @@ void DrawHexLine(QPainter& painter, const std::string& line, int bytesPerLine, i
         const int b = bytesPerLine;
         const int s = std::clamp(highlight->first, 0, b);
         const int e = std::clamp(highlight->last, s, b);
-        piece(0, 10, false);
-        piece(10, 3 * s, false);
-        piece(10 + 3 * s, 3 * (e - s), true);
-        piece(10 + 3 * e, 3 * (b - e), false);
-        const int ascii = AsciiColumnCell(b);
+        // The line's length tells how wide its offset field is.
+        const int field = static_cast<int>(line.size()) - HexLineCells(b, 0) + OffsetFieldCells(0);
+        piece(0, field, false);
+        piece(field, 3 * s, false);
+        piece(field + 3 * s, 3 * (e - s), true);
+        piece(field + 3 * e, 3 * (b - e), false);
+        const int ascii = field + 3 * b + 2;
         piece(ascii, s, false);
         piece(ascii + s, e - s, true);
         piece(ascii + e, b - e, false);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-PrintGeometry PrintGeometryFor(int width, int height, int lineHeight, int charWidth, std::int32_t dataSize,
+PrintGeometry PrintGeometryFor(int width, int height, int lineHeight, int charWidth, std::int64_t dataSize,
                                LineRule rule)
 {
     PrintGeometry g;
@@ -12,10 +12,8 @@ PrintGeometry PrintGeometryFor(int width, int height, int lineHeight, int charWi
     g.lines = lineHeight > 0 ? height / lineHeight - 4 : 0;
     if (g.lines <= 0 || g.bytesPerLine <= 0)
         return g;
-    // A tiny font on a large page could overflow 32 bits.
-    g.pageBytes = static_cast<std::int32_t>(std::min<std::int64_t>(
-        std::int64_t{g.lines} * g.bytesPerLine, std::numeric_limits<std::int32_t>::max()));
-    g.lastPage = static_cast<std::uint16_t>(std::max(dataSize, 0) / g.pageBytes + 1);
+    g.pageBytes = std::int64_t{g.lines} * g.bytesPerLine;
+    g.lastPage = static_cast<std::uint16_t>(std::max<std::int64_t>(dataSize, 0) / g.pageBytes + 1);
     return g;
 }
 
@@ -28,14 +26,14 @@ PageRows PageRowsFor(const PrintGeometry& geometry, int lineHeight)
 
 int FooterX(int drawWidth, int cells, int charWidth) { return drawWidth / 2 - cells * charWidth / 2; }
 
-PageSpan PageSpanFor(const PrintGeometry& geometry, int page, std::int32_t dataSize)
+PageSpan PageSpanFor(const PrintGeometry& geometry, int page, std::int64_t dataSize)
 {
     if (geometry.pageBytes <= 0 || page < 1)
         return {};
     const std::int64_t start = std::int64_t{page - 1} * geometry.pageBytes;
     if (start >= dataSize)
-        return {static_cast<std::int32_t>(std::min<std::int64_t>(start, std::numeric_limits<std::int32_t>::max())), 0};
+        return {start, 0};
     const std::int64_t rest = dataSize - start;
     const std::int64_t lines = (rest + geometry.bytesPerLine - 1) / geometry.bytesPerLine;
-    return {static_cast<std::int32_t>(start), static_cast<int>(std::min<std::int64_t>(lines, geometry.lines))};
+    return {start, static_cast<int>(std::min<std::int64_t>(lines, geometry.lines))};
 }

@@ -11,13 +11,13 @@
 struct PrintGeometry {
     int lines = 0;              // data lines per page: height / lineHeight - 4
     int bytesPerLine = 0;       // the screen's rule for the printable width, with the view's line rule
-    std::int32_t pageBytes = 0; // lines * bytesPerLine, 0 when either is 0 or less
+    std::int64_t pageBytes = 0; // lines * bytesPerLine, 0 when either is 0 or less
     // The last page: dataSize / pageBytes + 1, kept to 16 bits as page numbers
     // are. A page that holds no bytes gives 1 (a page of header and footer only).
     int lastPage = 1;
 };
 
-PrintGeometry PrintGeometryFor(int width, int height, int lineHeight, int charWidth, std::int32_t dataSize,
+PrintGeometry PrintGeometryFor(int width, int height, int lineHeight, int charWidth, std::int64_t dataSize,
                                LineRule rule = LineRule::Fit);
 
 // Where the parts of a page stand. Every page uses the full page's places, so
@@ -37,7 +37,7 @@ int FooterX(int drawWidth, int cells, int charWidth);
 // The data lines of page `page` (from 1): the first offset and how many lines
 // hold bytes. No lines when the page starts at or past the end of the data.
 struct PageSpan {
-    std::int32_t start = 0;
+    std::int64_t start = 0;
     int lineCount = 0;
 };
-PageSpan PageSpanFor(const PrintGeometry& geometry, int page, std::int32_t dataSize);
+PageSpan PageSpanFor(const PrintGeometry& geometry, int page, std::int64_t dataSize);

@@ -7,34 +7,34 @@
 namespace {
 
 // The top that shows the line before the last one, (S / b - 1) * b, or 0.
-std::int64_t LastPageTop(std::int32_t docSize, std::int64_t b)
+std::int64_t LastPageTop(std::int64_t docSize, std::int64_t b)
 {
-    const std::int64_t lines = static_cast<std::uint32_t>(docSize) / static_cast<std::uint64_t>(b);
+    const std::int64_t lines = static_cast<std::uint64_t>(docSize) / static_cast<std::uint64_t>(b);
     return std::max<std::int64_t>((lines - 1) * b, 0);
 }
 
 // Moving up a line at a time while top >= dataSize && top > 0, for a top that
 // is a non-negative multiple of b, ends on the last line start below dataSize
 // (or 0). Computed directly so a far-out top costs no long loop.
-std::int64_t PullIntoData(std::int64_t top, std::int64_t b, std::int32_t dataSize)
+std::int64_t PullIntoData(std::int64_t top, std::int64_t b, std::int64_t dataSize)
 {
     if (dataSize == -1 || top <= 0 || top < dataSize)
         return top;
-    return dataSize > 0 ? (std::int64_t{dataSize} - 1) / b * b : 0;
+    return dataSize > 0 ? (dataSize - 1) / b * b : 0;
 }
 
 } // namespace
 
-int ScrollScaleFor(std::int32_t size)
+int ScrollScaleFor(std::int64_t size)
 {
-    const std::uint32_t bytes = static_cast<std::uint32_t>(size);
-    std::uint32_t scale = 1;
+    const std::uint64_t bytes = static_cast<std::uint64_t>(size);
+    std::uint64_t scale = 1;
     while (bytes / scale > 32767)
         scale *= 10;
     return static_cast<int>(scale);
 }
 
-std::int32_t ScrolledTop(const ScrollInput& in, ScrollCode code, int thumbPos)
+std::int64_t ScrolledTop(const ScrollInput& in, ScrollCode code, int thumbPos)
 {
     const std::int64_t b = in.bytesPerLine;
     if (b <= 0)
@@ -78,27 +78,23 @@ std::int32_t ScrolledTop(const ScrollInput& in, ScrollCode code, int thumbPos)
     default:
         break;
     }
-    return static_cast<std::int32_t>(next);
+    return next;
 }
 
-std::int32_t ResizedTop(std::int32_t top, int oldBytesPerLine, int newBytesPerLine, std::int32_t dataSize)
+std::int64_t ResizedTop(std::int64_t top, int oldBytesPerLine, int newBytesPerLine, std::int64_t dataSize)
 {
     if (newBytesPerLine <= 0)
         return top;
     const std::int64_t line = oldBytesPerLine > 0 ? top / oldBytesPerLine : 0;
     const std::int64_t b = newBytesPerLine;
-    const std::int64_t top64 = PullIntoData(line * b, b, dataSize);
-    // Narrow lines widened a lot can pass the offset range before the first
-    // update; stay on the last line start that is representable.
-    constexpr std::int64_t kMaxTop = std::numeric_limits<std::int32_t>::max();
-    return static_cast<std::int32_t>(top64 <= kMaxTop ? top64 : kMaxTop / b * b);
+    return PullIntoData(line * b, b, dataSize);
 }
 
-std::int32_t TopForOffset(std::int32_t offset, int bytesPerLine, std::int32_t dataSize)
+std::int64_t TopForOffset(std::int64_t offset, int bytesPerLine, std::int64_t dataSize)
 {
     if (bytesPerLine <= 0)
         return 0;
     const std::int64_t b = bytesPerLine;
     const std::int64_t lineStart = std::max<std::int64_t>(offset, 0) / b * b;
-    return static_cast<std::int32_t>(PullIntoData(lineStart, b, dataSize));
+    return PullIntoData(lineStart, b, dataSize);
 }

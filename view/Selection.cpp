@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "view/Selection.h"
 
-std::optional<ByteRange> SelectedRange(std::int32_t anchor, std::int32_t caret)
+std::optional<ByteRange> SelectedRange(std::int64_t anchor, std::int64_t caret)
 {
     if (anchor == -1)
         return std::nullopt;
@@ -10,7 +10,7 @@ std::optional<ByteRange> SelectedRange(std::int32_t anchor, std::int32_t caret)
     return ByteRange{caret, anchor + 1};
 }
 
-bool IsLineInSelection(std::int32_t lineStart, int bytesPerLine, std::int32_t anchor, std::int32_t caret)
+bool IsLineInSelection(std::int64_t lineStart, int bytesPerLine, std::int64_t anchor, std::int64_t caret)
 {
     const auto range = SelectedRange(anchor, caret);
     if (!range)

@@ -39,8 +39,9 @@ void InstallViewAccessibility() { QAccessible::installFactory(ViewFactory); }
 
 QString CaretDescription(const CCalvoraView& view)
 {
-    const std::int32_t caret = view.m_lCaret;
-    const QString offset = QString::asprintf("Offset %08X (%d)", static_cast<unsigned>(caret), caret);
+    const std::int64_t caret = view.m_lCaret;
+    const QString offset = QString::asprintf("Offset %08llX (%lld)", static_cast<unsigned long long>(caret),
+                                             static_cast<long long>(caret));
     CCalvoraDoc* doc = view.GetDocument();
     if (caret >= 0 && caret < doc->m_hData.Size())
         return offset + QString::asprintf(", byte %02X", doc->m_hData.At(caret));

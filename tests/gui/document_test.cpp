@@ -222,23 +222,15 @@ TEST_F(Document, ReadOnlyDocumentTakesNoUndoRedoOrSave)
 TEST_F(Document, FilesThatCannotBeLoadedLeaveNothingBehind)
 {
     Start();
-    QFile big(Path("big.bin"));
-    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(big.resize(qint64{1} << 31));  // sparse: costs no disk
-    big.close();
-    EXPECT_EQ(m_app->OpenDocumentFile(Path("big.bin")), nullptr);
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_TRUE(m_boxes[0].text.contains("2 GB"));
-
     const QString small = MakeFile("small.bin", QByteArray(100, 'x'));
     MovableBlock::SetAllocationLimit(10);
     EXPECT_EQ(m_app->OpenDocumentFile(small), nullptr);
     MovableBlock::SetAllocationLimit(std::nullopt);
-    ASSERT_EQ(m_boxes.size(), 3u);
-    EXPECT_EQ(m_boxes[1].text, "Insufficient memory, cannot load!");
-    EXPECT_EQ(m_boxes[1].caption, "Error");
-    EXPECT_EQ(m_boxes[1].icon, MbIcon::Stop);
-    EXPECT_EQ(m_boxes[2].text, "Failed to open document.");
+    ASSERT_EQ(m_boxes.size(), 2u);
+    EXPECT_EQ(m_boxes[0].text, "Insufficient memory, cannot load!");
+    EXPECT_EQ(m_boxes[0].caption, "Error");
+    EXPECT_EQ(m_boxes[0].icon, MbIcon::Stop);
+    EXPECT_EQ(m_boxes[1].text, "Failed to open document.");
 
     EXPECT_EQ(m_app->OpenDocumentFile(m_dir.path()), nullptr) << "a folder is not a file";
     EXPECT_TRUE(m_app->Documents().empty());

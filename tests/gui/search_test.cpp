@@ -442,10 +442,11 @@ namespace {
 // What Replace all leaves behind, in the acting window and in a second one.
 struct ReplaceAllEnd {
     QByteArray bytes;
-    std::int32_t caret, anchor, top, dataSize, undoCount, redoCount;
+    std::int64_t caret, anchor, top, dataSize;
+    std::int32_t undoCount, redoCount;
     bool undoLost, modified;
     std::vector<std::tuple<int, std::int32_t, std::int32_t, QByteArray>> undo;
-    std::int32_t otherCaret, otherAnchor, otherTop;
+    std::int64_t otherCaret, otherAnchor, otherTop;
     std::size_t messages;
 
     bool operator==(const ReplaceAllEnd&) const = default;

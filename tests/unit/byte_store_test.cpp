@@ -4,9 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <memory>
 #include <numeric>
 #include <random>
 #include <vector>
+
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -181,3 +187,115 @@ TEST(ByteStore, RoomInFrontIsWholePagesWithinTheLargestBlock)
         EXPECT_GE(room, std::min<std::int64_t>(0x7FFFFFFF - size, 65536) / 4096 * 4096) << size;
     }
 }
+
+namespace {
+
+// A file of random bytes in a temporary folder, removed with it.
+class LargeStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char dir[] = "/tmp/byte_store_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        m_path = std::string(dir) + "/file.bin";
+        m_dir = dir;
+    }
+    void TearDown() override
+    {
+        std::remove(m_path.c_str());
+        rmdir(m_dir.c_str());
+    }
+    Bytes Write(std::size_t size)
+    {
+        Bytes bytes(size);
+        std::mt19937 random(7);
+        for (auto& b : bytes)
+            b = static_cast<std::uint8_t>(random());
+        FILE* f = std::fopen(m_path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return bytes;
+    }
+
+    std::string m_path;
+    std::string m_dir;
+};
+
+TEST_F(LargeStore, OverwritesLieOverTheFileAsDisjointRangesReadEveryWay)
+{
+    // Past the cache's blocks and the pieces' size, so that reads cross both.
+    Bytes model = Write((std::size_t{9} << 20) + 333);
+    std::shared_ptr<const FileSource> source = FileSource::Open(m_path);
+    ASSERT_TRUE(source);
+    ByteStore store(source);
+    ASSERT_TRUE(store.IsLarge());
+    ASSERT_EQ(store.Size(), static_cast<std::int64_t>(model.size()));
+    std::mt19937 random(11);
+    const auto size = static_cast<std::int64_t>(model.size());
+    for (int step = 0; step < 400; ++step) {
+        const std::int64_t at = static_cast<std::int64_t>(random() % model.size());
+        const std::int64_t length = std::min<std::int64_t>(size - at, random() % 3 == 0 ? random() % 70000 : random() % 9);
+        if (step % 2 == 0) {
+            Bytes bytes(static_cast<std::size_t>(length));
+            for (auto& b : bytes)
+                b = static_cast<std::uint8_t>(random());
+            store.Overwrite(at, bytes);
+            std::copy(bytes.begin(), bytes.end(), model.begin() + at);
+        } else {
+            const auto value = static_cast<std::uint8_t>(random());
+            store.Fill(at, length, value);
+            std::fill_n(model.begin() + at, length, value);
+        }
+        const std::int64_t from = static_cast<std::int64_t>(random() % model.size());
+        const std::int64_t count = std::min<std::int64_t>(size - from, random() % 2 ? random() % 600000 : random() % 40);
+        Bytes read(static_cast<std::size_t>(count));
+        store.Read(from, read);
+        ASSERT_TRUE(std::equal(read.begin(), read.end(), model.begin() + from)) << step;
+        ASSERT_EQ(store.At(at), model[static_cast<std::size_t>(at)]) << step;
+    }
+    // The changes are disjoint, in order, never touching, and hold the new bytes.
+    std::int64_t end = -1;
+    store.ForEachChange([&](std::int64_t offset, std::span<const std::uint8_t> bytes) {
+        EXPECT_GT(offset, end);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), model.begin() + offset));
+        end = offset + static_cast<std::int64_t>(bytes.size());
+    });
+    Bytes pieces;
+    int count = 0;
+    store.ForEachPiece(0, size, [&](std::span<const std::uint8_t> piece) {
+        pieces.insert(pieces.end(), piece.begin(), piece.end());
+        ++count;
+    });
+    EXPECT_EQ(pieces, model);
+    EXPECT_EQ(count, 3);
+    EXPECT_FALSE(store.Insert(5, 1, 0)) << "a large store keeps its length";
+    EXPECT_FALSE(store.Gone());
+    // Once saved, the file holds what the changes did.
+    store.ChangesSaved();
+    int left = 0;
+    store.ForEachChange([&](std::int64_t, std::span<const std::uint8_t>) { ++left; });
+    EXPECT_EQ(left, 0);
+}
+
+TEST_F(LargeStore, BytesCutOffByAnotherProgramReadAsZerosAndAreToldOnce)
+{
+    const Bytes model = Write(1 << 20);
+    ByteStore store(std::shared_ptr<const FileSource>(FileSource::Open(m_path)));
+    ASSERT_EQ(truncate(m_path.c_str(), 1000), 0);
+    Bytes read(3000);
+    store.Read(0, read);
+    EXPECT_TRUE(std::equal(read.begin(), read.begin() + 1000, model.begin()));
+    EXPECT_TRUE(std::all_of(read.begin() + 1000, read.end(), [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(store.Gone());
+    EXPECT_EQ(store.Size(), 1 << 20);
+    EXPECT_EQ(store.Source()->CurrentSize(), 1000);
+}
+
+TEST(FileSource, OpensRegularFilesAndDevicesOnly)
+{
+    EXPECT_EQ(FileSource::Open("/nonexistent/file"), nullptr);
+    EXPECT_EQ(FileSource::Open("/tmp"), nullptr);
+    EXPECT_EQ(errno, EINVAL);
+}
+
+} // namespace

@@ -52,6 +52,8 @@ TEST(CopyAs, EachFormGivesTheTextAnotherToolGives)
          "00000010                                            41 42                 AB\n"
          "00000020  43 44 45 46 47 48 49 4A 00 80                     CDEFGHIJ.€"},
         {"dump, inside a line", TextForm::HexDump, Bytes("xyz"), {5, 4}, "00000004     78 79 7A    xyz"},
+        {"dump past 4 GiB, offsets of 9 digits", TextForm::HexDump, Bytes("xyz"), {0x300000005, 4, 9},
+         "300000004     78 79 7A    xyz"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(MakeTextForm(c.form, c.bytes, c.place), c.text) << c.name;

@@ -129,8 +129,8 @@ TEST(HexLayoutShownRange, DegenerateLayouts)
 
     HexLayout nearEnd = TenRows();
     nearEnd.top = kMax32 - 20;
-    EXPECT_EQ(nearEnd.LastShown(), kMax32) << "top near the end of the offset range";
-    EXPECT_TRUE(nearEnd.InView(kMax32 - 1)) << "top near the end of the offset range";
+    EXPECT_GT(nearEnd.LastShown(), kMax32) << "top near 2^31 goes on past it";
+    EXPECT_TRUE(nearEnd.InView(std::int64_t{kMax32} + 1)) << "top near 2^31 goes on past it";
 }
 
 TEST(HexLayoutCaretCell, LowDigitOrCharacterOfTheByte)

@@ -134,3 +134,29 @@ TEST(HexLineBlank, IsAllBlanksOfTheLineWidth)
 }
 
 } // namespace
+
+TEST(HexLineFormat, OffsetsPastFourGigabytesWidenEveryLineAlike)
+{
+    struct Case {
+        const char* name;
+        std::int64_t size;
+        int digits;
+    };
+    const Case cases[] = {
+        {"empty", 0, 8},
+        {"2^31 - 1 bytes", 2147483647, 8},
+        {"2^31 bytes", std::int64_t{1} << 31, 8},
+        {"last offset 0xFFFFFFFF", std::int64_t{1} << 32, 8},
+        {"2^32 + 17 bytes", (std::int64_t{1} << 32) + 17, 9},
+        {"2^36 bytes", std::int64_t{1} << 36, 9},
+        {"2^36 + 1 bytes", (std::int64_t{1} << 36) + 1, 10},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(OffsetDigitsFor(c.size), c.digits) << c.name;
+
+    const std::uint8_t bytes[] = {0x2A, 0x41};
+    EXPECT_EQ(FormatHexLine(0x300000010, bytes, 2, 9), "300000010  2A 41   *A ");
+    EXPECT_EQ(FormatHexLine(0x10, bytes, 2, 9), "000000010  2A 41   *A ");
+    EXPECT_EQ(FormatHexLine(0xFEDCBA9876, bytes, 2, 10), "FEDCBA9876  2A 41   *A ");
+    EXPECT_EQ(FormatHexLine(0x10, bytes, 2, 10).size(), static_cast<std::size_t>(HexLineCells(2, 10)));
+}

@@ -118,7 +118,7 @@ Replayed Replay(const Bytes& base, std::span<const std::uint8_t> encoded)
     ByteStore store;
     EXPECT_TRUE(store.Insert(0, static_cast<std::int64_t>(base.size()), 0));
     store.Overwrite(0, base);
-    auto size = static_cast<std::int32_t>(base.size());
+    auto size = static_cast<std::int64_t>(base.size());
     // Read run by run into a new block, or moved about in the base's own.
     auto built = replay.Build([&](std::int64_t from, std::span<std::uint8_t> to) {
         EXPECT_LE(from + static_cast<std::int64_t>(to.size()), static_cast<std::int64_t>(base.size()));
@@ -344,7 +344,7 @@ TEST(JournalFormat, ReplayRecordsStopsAtTheFirstRecordItCannotApply)
         ByteStore store;
         ASSERT_TRUE(store.Insert(0, static_cast<std::int64_t>(base.size()), 0));
         store.Overwrite(0, base);
-        std::int32_t size = static_cast<std::int32_t>(base.size());
+        std::int64_t size = static_cast<std::int64_t>(base.size());
         ASSERT_TRUE(replay.Materialize({store, size}));
         const auto bytes = store.Whole();
         EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), c.applied ? Of("ab23456789xyz") : base) << c.name;

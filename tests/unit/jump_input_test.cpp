@@ -44,7 +44,7 @@ TEST(JumpInput, ReadsDecimalAndHexOffsetsAndRefusesWhatDoesNotFit)
 {
     struct Row {
         const char* text;
-        std::optional<std::int32_t> offset;
+        std::optional<std::int64_t> offset;
     };
     const Row rows[] = {
         {"0x37BA", 14266},
@@ -57,11 +57,15 @@ TEST(JumpInput, ReadsDecimalAndHexOffsetsAndRefusesWhatDoesNotFit)
         {"0x0000000000037BA", 14266},
         {"2147483647", 2147483647},
         {"0x7FFFFFFF", 2147483647},
-        {"2147483648", std::nullopt},
-        {"0x80000000", std::nullopt},
-        {"0xFFFFFFFF", std::nullopt},
-        {"4294967300", std::nullopt},   // would wrap onto 4
-        {"0x100000010", std::nullopt},  // would wrap onto 16
+        {"2147483648", 2147483648},
+        {"0x80000000", 2147483648},
+        {"0xFFFFFFFF", 4294967295},
+        {"4294967300", 4294967300},
+        {"0x300000010", 0x300000010},
+        {"9223372036854775807", 9223372036854775807},
+        {"0x7FFFFFFFFFFFFFFF", 9223372036854775807},
+        {"9223372036854775808", std::nullopt},  // would wrap onto a negative offset
+        {"0x8000000000000000", std::nullopt},
         {"99999999999999999999999999", std::nullopt},
         {"12a", 12},  // only the part the field keeps counts
     };

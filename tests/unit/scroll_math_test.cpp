@@ -12,7 +12,7 @@ TEST(ScrollMathScale, SmallestPowerOfTenThatFits)
 {
     struct Case {
         const char* name;
-        std::int32_t size;
+        std::int64_t size;
         int expected;
     };
     const Case cases[] = {
@@ -23,7 +23,8 @@ TEST(ScrollMathScale, SmallestPowerOfTenThatFits)
         {"smallest at scale 100", 327680, 100},
         {"one million", 1000000, 100},
         {"largest size", std::numeric_limits<std::int32_t>::max(), 100000},
-        {"negative size divides as unsigned", -1, 1000000},
+        {"2^31 bytes", std::int64_t{1} << 31, 100000},
+        {"2^36 bytes", std::int64_t{1} << 36, 10000000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ScrollScaleFor(c.size), c.expected) << c.name;
@@ -108,8 +109,8 @@ TEST(ScrollMathResizedTop, KeepsTheTopLineNumber)
         std::int32_t top;
         int oldBytesPerLine;
         int newBytesPerLine;
-        std::int32_t dataSize;
-        std::int32_t expected;
+        std::int64_t dataSize;
+        std::int64_t expected;
     };
     const Case cases[] = {
         {"widened", 160, 16, 20, 1000, 200},
@@ -120,7 +121,7 @@ TEST(ScrollMathResizedTop, KeepsTheTopLineNumber)
         {"empty document", 160, 16, 20, 0, 0},
         {"from zero bytes per line", 37, 0, 16, 1000, 0},
         {"to zero bytes per line", 160, 16, 0, 1000, 160},
-        {"far line before the first update stays representable", 2000000000, 1, 64, -1, 2147483584},
+        {"far line before the first update is kept past 2^31", 2000000000, 1, 64, -1, 128000000000},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ResizedTop(c.top, c.oldBytesPerLine, c.newBytesPerLine, c.dataSize), c.expected) << c.name;

@@ -15,7 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 // A document's bytes as the view keeps them: the store and its size.
 struct Doc {
     ByteStore bytes;
-    std::int32_t size = 0;
+    std::int64_t size = 0;
 
     explicit Doc(const Bytes& start = {})
     {
