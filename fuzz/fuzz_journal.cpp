@@ -389,7 +389,7 @@ Bytes BytesOf(std::optional<MovableBlock>& block)
 Bytes Materialized(const JournalReplay& replay, const Bytes& base)
 {
     ByteStore store = BaseStore(base);
-    auto size = static_cast<std::int32_t>(base.size());
+    auto size = static_cast<std::int64_t>(base.size());
     FUZZ_CHECK(replay.Materialize({store, size}));
     FUZZ_CHECK(size == replay.Size() && store.Size() == size);
     return BytesOf(store);
@@ -431,7 +431,7 @@ void CheckMade(const JournalReplay& replay, const Bytes& base, const Model& mode
         FUZZ_CHECK(!replay.Build([](std::int64_t, std::span<std::uint8_t>) { return false; }));
 
     ByteStore store = BaseStore(base);
-    auto size = static_cast<std::int32_t>(base.size());
+    auto size = static_cast<std::int64_t>(base.size());
     MovableBlock::SetAllocationLimit(base.size());
     const bool builtWithout = replay.Build([&](std::int64_t from, std::span<std::uint8_t> to) {
                                          std::copy_n(base.begin() + from, to.size(), to.begin());

@@ -17,18 +17,18 @@ namespace {
 
 using Wide = unsigned __int128;
 
-// The number by the slowest route: saturating far above the 32-bit range.
-std::optional<std::int32_t> PlainValue(std::string_view digits, int base)
+// The number by the slowest route: saturating far above the 64-bit range.
+std::optional<std::int64_t> PlainValue(std::string_view digits, int base)
 {
     Wide value = 0;
     for (const char c : digits) {
         value = value * static_cast<unsigned>(base) + static_cast<unsigned>(HexDigitValue(static_cast<unsigned char>(c)));
-        if (value > (Wide{1} << 40))
+        if (value > (Wide{1} << 70))
             return std::nullopt;
     }
-    if (value > static_cast<Wide>(std::numeric_limits<std::int32_t>::max()))
+    if (value > static_cast<Wide>(std::numeric_limits<std::int64_t>::max()))
         return std::nullopt;
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::int64_t>(value);
 }
 
 } // namespace
@@ -52,16 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (n < text.size())
         FUZZ_CHECK(AcceptedJumpLength(text.substr(0, n + 1)) == n);
 
-    const std::optional<std::int32_t> offset = ParseJumpOffset(text);
+    const std::optional<std::int64_t> offset = ParseJumpOffset(text);
     FUZZ_CHECK(offset == ParseJumpOffset(kept));
     FUZZ_CHECK(offset == PlainValue(hex ? kept.substr(2) : kept, hex ? 16 : 10));
     if (offset) {
         FUZZ_CHECK(*offset >= 0);
         // Both spellings of the value read back as it.
-        char buffer[16];
-        std::snprintf(buffer, sizeof buffer, "%d", *offset);
+        char buffer[24];
+        std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(*offset));
         FUZZ_CHECK(ParseJumpOffset(buffer) == offset);
-        std::snprintf(buffer, sizeof buffer, "0x%x", static_cast<unsigned>(*offset));
+        std::snprintf(buffer, sizeof buffer, "0x%llx", static_cast<unsigned long long>(*offset));
         FUZZ_CHECK(ParseJumpOffset(buffer) == offset);
     }
     return 0;
