@@ -182,7 +182,7 @@ public:
     std::int64_t m_lAnchor = -1;
     // Where Shift pressed alone began the selection, until another key or a click; else -1.
     std::int64_t m_lShiftAlone = -1;
-    int m_nScrollScale = 1;
+    ScrollMap m_scrollMap;
     QRect m_rectClient;
     QFont m_hFont;
     bool m_bOwnFont = true;
@@ -266,6 +266,8 @@ private:
     // After the document's size changed: the view's copy of it, the scroll
     // range and the top line follow. The caret and anchor are left alone.
     void TakeDocumentSize();
+    // The scroll bar's units, range, thumb and position for the size and the line.
+    void ApplyScrollMap();
     std::optional<UNDOREC> MakeRecordAt(std::int64_t offset, std::int64_t length, int kind);
     void AppendUndo(UNDOREC rec);
     void AfterChange(std::int64_t offset, bool record);
