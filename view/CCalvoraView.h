@@ -163,6 +163,8 @@ public:
     void OnBeginPrinting(QPainter& painter, CPrintInfo& info);
     void OnPrint(QPainter& painter, CPrintInfo& info);
     void OnEndPrinting(QPainter& painter, CPrintInfo& info);
+    // Before a job of very many pages: whether to print them all.
+    bool ConfirmPrintPages(std::int64_t pages);
 
     // Whether the caret block is on screen (it may be in its blink's dark phase).
     bool CaretShown() const { return m_bHasCaret && m_caretShown; }
@@ -198,6 +200,9 @@ public:
     int m_nPrintLines = 0;
     int m_nPrintBytesPerLine = 0;
     std::int64_t m_lPrintPageBytes = 0;
+    // The bytes the job prints, from the start of its first page.
+    std::int64_t m_lPrintOrigin = 0;
+    std::int64_t m_lPrintEnd = 0;
     // The caret's description last told to screen readers.
     QString m_accessibleCaret;
 
