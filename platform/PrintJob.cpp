@@ -19,6 +19,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -36,25 +37,50 @@ void StartFromAllPages(QPrinter& printer)
     printer.setPageOrder(QPrinter::FirstPageFirst);
 }
 
-// The pages up to `last` that the printer's range asks for, in the order asked for.
-std::vector<int> PagesToPrint(const QPrinter& printer, int last)
+// A run of pages from `first` to `last`, walked downwards when first > last.
+struct PageRun {
+    std::int64_t first = 1;
+    std::int64_t last = 0;
+    std::int64_t Count() const { return (first <= last ? last - first : first - last) + 1; }
+};
+
+// The pages up to `last` that the printer's range asks for, in the order asked
+// for, as runs: a document may have more pages than a list could hold. The
+// ranges, like every page number Qt takes, are ints, so a page past 2^31 - 1
+// prints only as part of all pages or of the selection.
+std::vector<PageRun> PagesToPrint(const QPrinter& printer, std::int64_t last)
 {
-    const QPageRanges ranges = printer.printRange() == QPrinter::PageRange ? printer.pageRanges() : QPageRanges();
-    std::vector<int> pages;
-    for (int p = 1; p <= last; ++p)
-        if (ranges.isEmpty() || ranges.contains(p))
-            pages.push_back(p);
-    if (printer.pageOrder() == QPrinter::LastPageFirst)
-        std::reverse(pages.begin(), pages.end());
-    return pages;
+    std::vector<PageRun> runs;
+    if (printer.printRange() == QPrinter::PageRange && !printer.pageRanges().isEmpty()) {
+        // Qt keeps the ranges sorted and merged.
+        for (const QPageRanges::Range& r : printer.pageRanges().toRangeList())
+            if (std::int64_t{r.from} <= last && r.to >= 1)
+                runs.push_back({std::max(r.from, 1), std::min<std::int64_t>(r.to, last)});
+    } else if (last >= 1) {
+        runs.push_back({1, last});
+    }
+    if (printer.pageOrder() == QPrinter::LastPageFirst) {
+        std::reverse(runs.begin(), runs.end());
+        for (PageRun& run : runs)
+            std::swap(run.first, run.last);
+    }
+    return runs;
+}
+
+std::int64_t PageCount(const std::vector<PageRun>& runs)
+{
+    std::int64_t count = 0;
+    for (const PageRun& run : runs)
+        count += run.Count();
+    return count;
 }
 
 // Draws the pages; `goOn`, asked before each, can stop the job (false).
-bool DrawPages(QPainter& painter, CPrintInfo& info, const PrintHandlers& handlers, const std::vector<int>& pages,
-               int copies, bool collate, const std::function<bool(int)>& goOn = {})
+bool DrawPages(QPainter& painter, CPrintInfo& info, const PrintHandlers& handlers, const std::vector<PageRun>& pages,
+               int copies, bool collate, const std::function<bool(std::int64_t)>& goOn = {})
 {
     bool first = true;
-    auto page = [&](int p) {
+    auto page = [&](std::int64_t p) {
         if (goOn && !goOn(p))
             return false;
         if (!first)
@@ -67,10 +93,16 @@ bool DrawPages(QPainter& painter, CPrintInfo& info, const PrintHandlers& handler
     const int outer = collate ? copies : 1;
     const int inner = collate ? 1 : copies;
     for (int c = 0; c < outer; ++c)
-        for (const int p : pages)
-            for (int i = 0; i < inner; ++i)
-                if (!page(p))
-                    return false;
+        for (const PageRun& run : pages) {
+            const std::int64_t step = run.first <= run.last ? 1 : -1;
+            for (std::int64_t p = run.first;; p += step) {
+                for (int i = 0; i < inner; ++i)
+                    if (!page(p))
+                        return false;
+                if (p == run.last)
+                    break;
+            }
+        }
     return true;
 }
 
@@ -95,9 +127,15 @@ PrintResult PrintPages(QPrinter& printer, CPrintInfo& info, const PrintHandlers&
         *reason = QStringLiteral("Could not start print job.");
         return PrintResult::Failed;
     }
-    const std::vector<int> pages = PagesToPrint(printer, info.GetMaxPage());
+    const std::vector<PageRun> pages = PagesToPrint(printer, info.GetMaxPage());
     // Printers that make their own copies are told so through the printer itself.
     const int copies = printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
+    if (!pages.empty() && handlers.confirm && !handlers.confirm(PageCount(pages) * copies)) {
+        handlers.end(painter, info);
+        printer.abort();
+        painter.end();
+        return PrintResult::Cancelled;
+    }
     // A long job can be stopped between pages.
     QProgressDialog progress(QStringLiteral("Printing..."), QStringLiteral("Cancel"), 0, 0);
     progress.setWindowTitle(QStringLiteral("Printing"));
@@ -105,7 +143,7 @@ PrintResult PrintPages(QPrinter& printer, CPrintInfo& info, const PrintHandlers&
     QElapsedTimer clock;
     clock.start();
     const bool printed = !pages.empty() &&
-        DrawPages(painter, info, handlers, pages, copies, printer.collateCopies(), [&](int p) {
+        DrawPages(painter, info, handlers, pages, copies, printer.collateCopies(), [&](std::int64_t p) {
             progress.setLabelText(QStringLiteral("Page %1").arg(p));
             // Short jobs end before the dialog would be seen.
             if (!progress.isVisible() && clock.elapsed() > 500)
@@ -134,10 +172,18 @@ bool DoPreparePrinting(CPrintInfo& info, QWidget* owner)
     if (info.m_bPreview)
         return true;
     QPrintDialog dialog(info.m_pPrinter, owner);
-    dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintPageRange |
-                      QAbstractPrintDialog::PrintShowPageSize | QAbstractPrintDialog::PrintCollateCopies);
-    dialog.setMinMax(1, kDefaultLastPage);
-    return RunModal(dialog) == QDialog::Accepted;
+    QAbstractPrintDialog::PrintDialogOptions options = QAbstractPrintDialog::PrintToFile |
+        QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintShowPageSize |
+        QAbstractPrintDialog::PrintCollateCopies;
+    if (info.m_bOfferSelection)
+        options |= QAbstractPrintDialog::PrintSelection;
+    dialog.setOptions(options);
+    // The dialog's page numbers are ints: wide ones are offered as far as an int goes.
+    dialog.setMinMax(1, info.m_bWidePages ? std::numeric_limits<int>::max() : kDefaultLastPage);
+    if (RunModal(dialog) != QDialog::Accepted)
+        return false;
+    info.m_bSelection = info.m_bOfferSelection && info.m_pPrinter->printRange() == QPrinter::Selection;
+    return true;
 }
 
 PrintResult RunPrintJob(QPrinter& printer, const PrintHandlers& handlers, QString* reason)
@@ -188,7 +234,10 @@ bool RunPrintPreview(QPrinter& printer, QWidget* owner, const PrintHandlers& han
         QPainter painter;
         if (!Begin(painter, info, handlers))
             return;
-        DrawPages(painter, info, handlers, PagesToPrint(*device, info.GetMaxPage()), 1, true);
+        // The preview draws every page it is given up front.
+        std::int64_t drawn = 0;
+        DrawPages(painter, info, handlers, PagesToPrint(*device, info.GetMaxPage()), 1, true,
+                  [&](std::int64_t) { return !info.m_bWidePages || drawn++ < kPreviewWidePages; });
         handlers.end(painter, info);
     });
     // Its Print would write straight to the printer or file, past the job's

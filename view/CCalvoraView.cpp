@@ -104,8 +104,8 @@ void CCalvoraView::SetScrollBar(QScrollBar* bar)
     m_pScrollBar = bar;
     if (!bar)
         return;
-    bar->setRange(0, m_lDataSize > 0 ? m_lDataSize / m_nScrollScale : 0);
-    bar->setValue(m_lTop / m_nScrollScale);
+    bar->setRange(0, m_scrollMap.units);
+    bar->setValue(ScrollUnitFor(m_scrollMap, m_lTop));
     bar->installEventFilter(this);
     connect(bar, &QAbstractSlider::actionTriggered, this, [this](int action) {
         if (!m_pScrollBar)
@@ -158,8 +158,11 @@ void CCalvoraView::RecalcLayout()
     m_bExactAdvance = metrics.exactAdvance;
     m_nBytesPerLine = BytesPerLineFor(m_nClientWidth, m_nCharWidth, m_lineRule, OffsetDigitsFor(m_pDocument->m_lSize));
     // A thumb as long as the page is of the file, where the scale allows it.
-    if (m_pScrollBar)
-        m_pScrollBar->setPageStep(static_cast<int>(std::max<std::int64_t>(1, Layout().PageBytes() / m_nScrollScale)));
+    // Units of lines change with the bytes per line.
+    if (m_scrollMap.bytesPerLine != 0)
+        ApplyScrollMap();
+    else if (m_pScrollBar)
+        m_pScrollBar->setPageStep(ScrollPageStepFor(m_scrollMap, Layout().PageBytes()));
 }
 
 void CCalvoraView::OnInitialUpdate()
@@ -182,11 +185,9 @@ void CCalvoraView::OnInitialUpdate()
             m_pDocument->m_bReadOnly = true;
     }
 
-    m_nScrollScale = ScrollScaleFor(m_pDocument->m_lSize);
     m_lDataSize = m_pDocument->m_lSize;
-    if (m_pScrollBar)
-        m_pScrollBar->setRange(0, static_cast<int>(m_lDataSize / m_nScrollScale));
     RecalcLayout();
+    ApplyScrollMap();
     ShowFileSize();
 }
 
@@ -382,7 +383,7 @@ void CCalvoraView::MoveCaretTo(std::int64_t lOffset)
     }
     m_lTop = TopForOffset(lOffset, m_nBytesPerLine, m_lDataSize);
     m_lCaret = lOffset;
-    SetScrollPos(m_lTop / m_nScrollScale);
+    SetScrollPos(ScrollUnitFor(m_scrollMap, m_lTop));
     update();
 }
 
@@ -644,7 +645,7 @@ void CCalvoraView::OnKeyDown(int key, bool shift, bool ctrl)
             InvalidateBand(top, bottom);
         }
     }
-    SetScrollPos(m_lTop / m_nScrollScale);
+    SetScrollPos(ScrollUnitFor(m_scrollMap, m_lTop));
 }
 
 void CCalvoraView::OnChar(unsigned int nChar)
@@ -746,9 +747,9 @@ void CCalvoraView::OnVScroll(ScrollCode code, int pos)
     in.wholeLines = Layout().WholeLines();
     in.docSize = m_pDocument->m_lSize;
     in.dataSize = m_lDataSize;
-    in.scrollScale = m_nScrollScale;
+    in.scroll = m_scrollMap;
     m_lTop = ScrolledTop(in, code, pos);
-    SetScrollPos(m_lTop / m_nScrollScale);
+    SetScrollPos(ScrollUnitFor(m_scrollMap, m_lTop));
     update();
     PlaceCaret();
 }
@@ -764,6 +765,8 @@ void CCalvoraView::OnSize()
     const int oldBytesPerLine = m_nBytesPerLine;
     RecalcLayout();
     m_lTop = ResizedTop(m_lTop, oldBytesPerLine, m_nBytesPerLine, m_lDataSize);
+    if (m_scrollMap.bytesPerLine != 0)
+        SetScrollPos(ScrollUnitFor(m_scrollMap, m_lTop));
 }
 
 void CCalvoraView::wheelEvent(QWheelEvent* event)
@@ -831,7 +834,7 @@ void CCalvoraView::OnLButtonDown(bool shift, QPoint point)
     if (shift)
         update();
     PlaceCaret();
-    SetScrollPos(m_lTop / m_nScrollScale);
+    SetScrollPos(ScrollUnitFor(m_scrollMap, m_lTop));
     if (hit->area == HitArea::OffsetField || hit->area == HitArea::Separator)
         return;
     m_bCaptured = true;
@@ -853,7 +856,7 @@ void CCalvoraView::DragTo(int x, int y)
     PlaceCaret();
     if (m_lCaret == m_lAnchor)
         m_lAnchor = -1;
-    SetScrollPos(m_lTop / m_nScrollScale);
+    SetScrollPos(ScrollUnitFor(m_scrollMap, m_lTop));
 }
 
 void CCalvoraView::OnMouseMove(bool leftDown, QPoint point)

@@ -163,6 +163,8 @@ public:
     void OnBeginPrinting(QPainter& painter, CPrintInfo& info);
     void OnPrint(QPainter& painter, CPrintInfo& info);
     void OnEndPrinting(QPainter& painter, CPrintInfo& info);
+    // Before a job of very many pages: whether to print them all.
+    bool ConfirmPrintPages(std::int64_t pages);
 
     // Whether the caret block is on screen (it may be in its blink's dark phase).
     bool CaretShown() const { return m_bHasCaret && m_caretShown; }
@@ -182,7 +184,7 @@ public:
     std::int64_t m_lAnchor = -1;
     // Where Shift pressed alone began the selection, until another key or a click; else -1.
     std::int64_t m_lShiftAlone = -1;
-    int m_nScrollScale = 1;
+    ScrollMap m_scrollMap;
     QRect m_rectClient;
     QFont m_hFont;
     bool m_bOwnFont = true;
@@ -198,6 +200,9 @@ public:
     int m_nPrintLines = 0;
     int m_nPrintBytesPerLine = 0;
     std::int64_t m_lPrintPageBytes = 0;
+    // The bytes the job prints, from the start of its first page.
+    std::int64_t m_lPrintOrigin = 0;
+    std::int64_t m_lPrintEnd = 0;
     // The caret's description last told to screen readers.
     QString m_accessibleCaret;
 
@@ -266,6 +271,8 @@ private:
     // After the document's size changed: the view's copy of it, the scroll
     // range and the top line follow. The caret and anchor are left alone.
     void TakeDocumentSize();
+    // The scroll bar's units, range, thumb and position for the size and the line.
+    void ApplyScrollMap();
     std::optional<UNDOREC> MakeRecordAt(std::int64_t offset, std::int64_t length, int kind);
     void AppendUndo(UNDOREC rec);
     void AfterChange(std::int64_t offset, bool record);

@@ -77,17 +77,22 @@ ByteBuffer CCalvoraView::Buffer() { return {m_pDocument->m_hData, m_pDocument->m
 void CCalvoraView::TakeDocumentSize()
 {
     m_lDataSize = m_pDocument->m_lSize;
-    m_nScrollScale = ScrollScaleFor(m_lDataSize);
     m_lTop = ResizedTop(m_lTop, m_nBytesPerLine, m_nBytesPerLine, m_lDataSize);
-    if (m_pScrollBar) {
-        const QSignalBlocker block(m_pScrollBar);
-        m_pScrollBar->setRange(0, m_lDataSize / m_nScrollScale);
-        m_pScrollBar->setPageStep(static_cast<int>(std::max<std::int64_t>(1, Layout().PageBytes() / m_nScrollScale)));
-        m_pScrollBar->setValue(m_lTop / m_nScrollScale);
-    }
+    ApplyScrollMap();
     // The message pane names the focused view's document with its size.
     if (m_bHasCaret)
         ShowFileSize();
+}
+
+void CCalvoraView::ApplyScrollMap()
+{
+    m_scrollMap = ScrollMapFor(m_lDataSize, m_nBytesPerLine);
+    if (!m_pScrollBar)
+        return;
+    const QSignalBlocker block(m_pScrollBar);
+    m_pScrollBar->setRange(0, m_scrollMap.units);
+    m_pScrollBar->setPageStep(ScrollPageStepFor(m_scrollMap, Layout().PageBytes()));
+    m_pScrollBar->setValue(ScrollUnitFor(m_scrollMap, m_lTop));
 }
 
 void CCalvoraView::AppendUndo(UNDOREC rec)

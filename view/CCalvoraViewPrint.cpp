@@ -11,6 +11,7 @@
 #include "view/HexLine.h"
 #include "view/HexLinePainter.h"
 #include "view/PrintGeometry.h"
+#include "view/Selection.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -27,6 +28,7 @@ PrintHandlers HandlersFor(CCalvoraView& view)
         [&view](QPainter& painter, CPrintInfo& info) { view.OnBeginPrinting(painter, info); },
         [&view](QPainter& painter, CPrintInfo& info) { view.OnPrint(painter, info); },
         [&view](QPainter& painter, CPrintInfo& info) { view.OnEndPrinting(painter, info); },
+        [&view](std::int64_t pages) { return view.ConfirmPrintPages(pages); },
     };
 }
 
@@ -50,7 +52,29 @@ void CCalvoraView::OnFilePrintPreview()
         OnFilePrint();
 }
 
-bool CCalvoraView::OnPreparePrinting(CPrintInfo& info) { return DoPreparePrinting(info, AfxGetApp()->m_pMainWnd); }
+bool CCalvoraView::OnPreparePrinting(CPrintInfo& info)
+{
+    // A large document prints its pages past 65535 too, and the selection when
+    // asked: the preview of a document of millions of pages shows the selection.
+    const bool large = m_pDocument->m_hData.IsLarge();
+    info.m_bWidePages = large;
+    info.m_bOfferSelection = large && SelectedRange(m_lAnchor, m_lCaret).has_value();
+    if (!DoPreparePrinting(info, AfxGetApp()->m_pMainWnd))
+        return false;
+    if (info.m_bPreview)
+        info.m_bSelection = info.m_bOfferSelection;
+    return true;
+}
+
+bool CCalvoraView::ConfirmPrintPages(std::int64_t pages)
+{
+    constexpr std::int64_t kAskAbove = 100000;
+    if (pages <= kAskAbove)
+        return true;
+    const QString text = QStringLiteral("This prints %1 pages.\nDo you want to print them all?").arg(pages);
+    return ShowMessageBox({AfxGetApp()->m_pMainWnd, text, QString::fromLatin1(CCalvoraApp::kTitle), MbButtons::YesNo,
+                           MbIcon::Question}) == MbResult::Yes;
+}
 
 void CCalvoraView::OnBeginPrinting(QPainter& painter, CPrintInfo& info)
 {
@@ -61,15 +85,26 @@ void CCalvoraView::OnBeginPrinting(QPainter& painter, CPrintInfo& info)
     m_nPrintLines = g.lines;
     m_nPrintBytesPerLine = g.bytesPerLine;
     m_lPrintPageBytes = g.pageBytes;
-    info.SetMaxPage(g.lastPage);
+    if (!info.m_bWidePages) {
+        m_lPrintOrigin = 0;
+        m_lPrintEnd = m_lDataSize;
+        info.SetMaxPage(g.lastPage);
+        return;
+    }
+    const auto selection = SelectedRange(m_lAnchor, m_lCaret);
+    const PrintRun run = info.m_bSelection && selection ? SelectionPrintRun(g, selection->start, selection->end)
+                                                        : WholePrintRun(g, m_lDataSize);
+    m_lPrintOrigin = run.origin;
+    m_lPrintEnd = run.end;
+    info.SetMaxPage(run.pages);
 }
 
 void CCalvoraView::OnPrint(QPainter& painter, CPrintInfo& info)
 {
     const LineMetrics m = LineMetricsFor(painter.font(), info.m_pPrinter);
     const PrintGeometry g{m_nPrintLines, m_nPrintBytesPerLine, m_lPrintPageBytes};
-    const PageSpan span = PageSpanFor(g, info.m_nCurPage, m_lDataSize);
-    if (span.start >= m_lDataSize)
+    const PageSpan span = PageSpanFor(g, info.m_nCurPage, m_lPrintEnd, m_lPrintOrigin);
+    if (span.start >= m_lPrintEnd)
         return;
 
     const int lh = m.lineHeight;
@@ -100,7 +135,7 @@ void CCalvoraView::OnPrint(QPainter& painter, CPrintInfo& info)
     }
 
     painter.drawLine(0, rows.footerRuleY, right, rows.footerRuleY);
-    const QString number = QString::asprintf("- %d -", info.m_nCurPage);
+    const QString number = QString::asprintf("- %lld -", static_cast<long long>(info.m_nCurPage));
     painter.drawText(QPoint(FooterX(right, static_cast<int>(number.size()), m.charWidth), rows.footerY + m.ascent),
                      number);
 }

@@ -308,7 +308,7 @@ std::optional<CCalvoraView::ReplaceAllResult> CCalvoraView::ReplaceAllAtOnce()
         m_lAnchor = std::min(outcome->last, m_pDocument->m_lSize - 1);
         m_lCaret = outcome->last + r;
     }
-    SetScrollPos(m_lTop / m_nScrollScale);
+    SetScrollPos(ScrollUnitFor(m_scrollMap, m_lTop));
     return ReplaceAllResult{true, outcome->stoppedAt >= 0};
 }
 

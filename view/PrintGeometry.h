@@ -34,10 +34,22 @@ PageRows PageRowsFor(const PrintGeometry& geometry, int lineHeight);
 // The x of the centred page number: drawWidth / 2 - cells * charWidth / 2.
 int FooterX(int drawWidth, int cells, int charWidth);
 
-// The data lines of page `page` (from 1): the first offset and how many lines
-// hold bytes. No lines when the page starts at or past the end of the data.
+// The data lines of page `page` (from 1) of the pages that print the bytes
+// from `origin` up to `end`: the first offset and how many lines hold bytes.
+// No lines when the page starts at or past the end.
 struct PageSpan {
     std::int64_t start = 0;
     int lineCount = 0;
 };
-PageSpan PageSpanFor(const PrintGeometry& geometry, int page, std::int64_t dataSize);
+PageSpan PageSpanFor(const PrintGeometry& geometry, std::int64_t page, std::int64_t end, std::int64_t origin = 0);
+
+// What a large document prints, with page numbers past 16 bits: the whole
+// document as dataSize / pageBytes + 1 pages, or the lines that hold the
+// selection [selStart, selEnd), whole, from the first one's start.
+struct PrintRun {
+    std::int64_t origin = 0;
+    std::int64_t end = 0;
+    std::int64_t pages = 1;
+};
+PrintRun WholePrintRun(const PrintGeometry& geometry, std::int64_t dataSize);
+PrintRun SelectionPrintRun(const PrintGeometry& geometry, std::int64_t selStart, std::int64_t selEnd);

@@ -34,6 +34,55 @@ int ScrollScaleFor(std::int64_t size)
     return static_cast<int>(scale);
 }
 
+ScrollMap ScrollMapFor(std::int64_t dataSize, int bytesPerLine)
+{
+    constexpr std::int64_t kMaxUnits = std::numeric_limits<int>::max();
+    ScrollMap map;
+    if (dataSize <= kMaxUnits || bytesPerLine <= 0) {
+        map.scale = ScrollScaleFor(std::max<std::int64_t>(dataSize, 0));
+        map.units = dataSize > 0 ? static_cast<int>(dataSize / map.scale) : 0;
+        return map;
+    }
+    map.bytesPerLine = bytesPerLine;
+    map.lastLine = (dataSize - 1) / bytesPerLine;
+    map.units = static_cast<int>(std::min(map.lastLine, kMaxUnits));
+    return map;
+}
+
+int ScrollUnitFor(const ScrollMap& map, std::int64_t top)
+{
+    if (map.bytesPerLine == 0)
+        return static_cast<int>(top / map.scale);
+    if (map.lastLine <= 0)
+        return 0;
+    // The line times the units outgrows 64 bits near the largest file.
+    const auto line = static_cast<unsigned __int128>(std::clamp<std::int64_t>(top / map.bytesPerLine, 0, map.lastLine));
+    const auto last = static_cast<unsigned __int128>(map.lastLine);
+    return static_cast<int>((line * static_cast<unsigned>(map.units) + last - 1) / last);
+}
+
+std::int64_t ScrollOffsetFor(const ScrollMap& map, int unit)
+{
+    if (map.bytesPerLine == 0)
+        return std::max<std::int64_t>(std::int64_t{map.scale} * unit, 0);
+    if (map.units <= 0)
+        return 0;
+    const auto u = static_cast<unsigned __int128>(std::clamp(unit, 0, map.units));
+    const auto line = static_cast<std::int64_t>(u * static_cast<std::uint64_t>(map.lastLine) / static_cast<unsigned>(map.units));
+    return line * map.bytesPerLine;
+}
+
+int ScrollPageStepFor(const ScrollMap& map, std::int64_t pageBytes)
+{
+    if (map.bytesPerLine == 0)
+        return static_cast<int>(std::max<std::int64_t>(1, pageBytes / map.scale));
+    if (map.lastLine <= 0)
+        return 1;
+    const std::int64_t lines = pageBytes / map.bytesPerLine;
+    const auto units = static_cast<unsigned __int128>(lines) * static_cast<unsigned>(map.units) / static_cast<std::uint64_t>(map.lastLine);
+    return static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(units), 1, map.units));
+}
+
 std::int64_t ScrolledTop(const ScrollInput& in, ScrollCode code, int thumbPos)
 {
     const std::int64_t b = in.bytesPerLine;
@@ -62,9 +111,7 @@ std::int64_t ScrolledTop(const ScrollInput& in, ScrollCode code, int thumbPos)
         next = top + page < size ? top + page : LastPageTop(in.docSize, b);
         break;
     case ScrollCode::ThumbTrack: {
-        // The box position is in scroll units; the product outgrows 32 bits.
-        const std::int64_t offset = std::max<std::int64_t>(std::int64_t{in.scrollScale} * thumbPos, 0);
-        next = offset / b * b;
+        next = ScrollOffsetFor(in.scroll, thumbPos) / b * b;
         if (next >= in.dataSize)
             next = LastPageTop(in.docSize, b);
         break;

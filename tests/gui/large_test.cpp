@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 
 #include <cstdint>
@@ -124,6 +125,39 @@ TEST_F(Large, FilesOf2GiBAndMoreOpenAtOnceAndShowTheirBytesWhereTheyLie)
             QFile::remove(m_path);  // the one that is not sparse on every file system
     }
     EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(Large, TheScrollBarReachesEveryLineAndItsArrowsMoveOne)
+{
+    Start();
+    for (const std::int64_t size : {k4G + 17, std::int64_t{1} << 36}) {
+        CCalvoraView* view = OpenSparse(size);
+        ASSERT_NE(view, nullptr);
+        QScrollBar* bar = view->ScrollBar();
+        ASSERT_NE(bar, nullptr);
+        const int b = view->m_nBytesPerLine;
+        const auto drag = [&](int to) {
+            bar->setSliderDown(true);
+            bar->setSliderPosition(to);
+            bar->setSliderDown(false);
+        };
+        drag(bar->maximum());
+        EXPECT_EQ(view->m_lTop, (size - 1) / b * b) << size << ": the thumb at the end shows the last line";
+        drag(bar->maximum() / 2);
+        EXPECT_NEAR(static_cast<double>(view->m_lTop), static_cast<double>(size / 2), 2.0 * b) << size;
+        drag(0);
+        EXPECT_EQ(view->m_lTop, 0) << size;
+        bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        EXPECT_EQ(view->m_lTop, b) << size << ": one arrow step, one line";
+        EXPECT_EQ(bar->value(), 1) << size;
+        bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        EXPECT_EQ(view->m_lTop, 0) << size;
+        // The Down key past the last line shown scrolls by one line too.
+        for (int i = 0; i < 50 && view->m_lTop == 0; ++i)
+            QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(view->m_lTop, b) << size;
+        m_app->CloseDocument(view->GetDocument());
+    }
 }
 
 TEST_F(Large, JumpReachesOffsetsPast2And4GiBAndRefusesWhatLiesPastTheEnd)

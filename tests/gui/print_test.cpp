@@ -5,6 +5,7 @@
 #include "app/CStartupDlg.h"
 #include "app/CommandTable.h"
 #include "platform/IniFile.h"
+#include "platform/PrintJob.h"
 #include "view/CCalvoraView.h"
 #include "view/HexLine.h"
 
@@ -375,4 +376,92 @@ TEST_F(Print, PreviewPagesAreNotWrittenUntilChosen)
     ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT_PREVIEW));
     Exit();
     EXPECT_FALSE(IniFile::Load(CCalvoraApp::ProfilePath().toStdString()).Value("Settings", "PreviewPages"));
+}
+
+TEST_F(Print, ALargeDocumentPrintsRangesAndSelectionsPast4GiBAndAsksBeforeAllItsPages)
+{
+    constexpr std::int64_t kSize = (std::int64_t{1} << 33) + 17;
+    constexpr std::int64_t kMark = (std::int64_t{1} << 32) + 1000;
+    {
+        QFile file(Path("big.bin"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(kSize));
+        file.seek(kMark);
+        file.write("MARKED");
+    }
+    Start({Path("big.bin")});
+    CCalvoraView* view = ActiveView();
+    ASSERT_NE(view, nullptr);
+
+    // Every page: millions of them, and No prints none.
+    const QString all = Path("all.pdf");
+    PrintToPdfNext(all);
+    m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT);
+    const std::int64_t pageBytes = view->m_lPrintPageBytes;
+    ASSERT_GT(pageBytes, 0);
+    ASSERT_EQ(m_boxes.size(), 1u);
+    EXPECT_TRUE(m_boxes[0].text.contains(QString::number(kSize / pageBytes + 1))) << m_boxes[0].text.toStdString();
+    EXPECT_EQ(m_boxes[0].buttons, MbButtons::YesNo);
+    EXPECT_FALSE(QFile::exists(all));
+
+    // Two pages of a range, the first one holding the mark.
+    const std::int64_t page = kMark / pageBytes + 1;
+    ASSERT_LT(page, std::numeric_limits<int>::max());
+    const QString range = Path("range.pdf");
+    m_boxes.clear();
+    m_nextDialog = [&](QDialog& dialog) {
+        QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(range);
+        printer->setPrintRange(QPrinter::PageRange);
+        printer->setFromTo(static_cast<int>(page), static_cast<int>(page + 1));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT));
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(PageNumbers(range), (std::vector<int>{static_cast<int>(page), static_cast<int>(page + 1)}));
+    const QStringList pages = PdfPages(range);
+    ASSERT_EQ(pages.size(), 2);
+    const auto hex = [](std::int64_t offset) { return QString::asprintf("%09llX", static_cast<long long>(offset)); };
+    EXPECT_TRUE(pages[0].contains(hex((page - 1) * pageBytes))) << pages[0].toStdString();
+    EXPECT_TRUE(pages[0].contains("MARKED"));
+    EXPECT_TRUE(pages[1].contains(hex(page * pageBytes)));
+
+    // The selection: the lines that hold it, on one page numbered 1.
+    view->m_lAnchor = kMark + 2;
+    view->m_lCaret = kMark + 40;
+    const QString selection = Path("selection.pdf");
+    m_nextDialog = [&](QDialog& dialog) {
+        QPrinter* printer = static_cast<QPrintDialog&>(dialog).printer();
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(selection);
+        printer->setPrintRange(QPrinter::Selection);
+        return static_cast<int>(QDialog::Accepted);
+    };
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT));
+    const QStringList selected = PdfPages(selection);
+    ASSERT_EQ(selected.size(), 1);
+    const int b = view->m_nPrintBytesPerLine;
+    EXPECT_TRUE(selected[0].trimmed().endsWith("- 1 -"));
+    const QStringList lines = selected[0].split('\n', Qt::SkipEmptyParts).filter(QRegularExpression("^[0-9A-F]{9} "));
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.front().startsWith(hex((kMark + 2) / b * b)));
+    EXPECT_TRUE(lines.back().startsWith(hex((kMark + 39) / b * b)));
+
+    // The preview shows the selection's page, and of all pages only the first ones.
+    int previewed = 0;
+    const auto preview = [&](QDialog& dialog) {
+        auto* pages = dialog.findChild<QPrintPreviewWidget*>();
+        pages->updatePreview();
+        previewed = pages->pageCount();
+        return static_cast<int>(QDialog::Rejected);
+    };
+    m_nextDialog = preview;
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT_PREVIEW));
+    EXPECT_EQ(previewed, 1);
+    view->m_lAnchor = -1;
+    m_nextDialog = preview;
+    ASSERT_TRUE(m_app->m_pMainWnd->ExecuteCommand(ID_FILE_PRINT_PREVIEW));
+    EXPECT_EQ(previewed, kPreviewWidePages);
+    EXPECT_TRUE(m_boxes.empty());
 }

@@ -368,7 +368,7 @@ TEST_F(View, PageKeysMoveTheViewAndTheCaretTogether)
 TEST_F(View, ScrollBarCoversLargeFilesInScaledUnits)
 {
     CCalvoraView* view = Open(QByteArray(1000000, 'x'));
-    EXPECT_EQ(view->m_nScrollScale, 100);
+    EXPECT_EQ(view->m_scrollMap.scale, 100);
     ASSERT_NE(view->ScrollBar(), nullptr);
     EXPECT_EQ(view->ScrollBar()->maximum(), 10000);
     view->ScrollBar()->setSliderDown(true);
@@ -443,8 +443,8 @@ TEST_F(View, WheelStepsAddUpOverTheViewAndItsScrollBar)
     ASSERT_TRUE(m_app->OpenDocumentFile(MakeFile("big.bin", QByteArray(40000, 'x'))));
     CCalvoraView* big = ActiveView();
     SizeView(big, 16, 20);
-    ASSERT_EQ(small->m_nScrollScale, 1);
-    ASSERT_EQ(big->m_nScrollScale, 10);
+    ASSERT_EQ(small->m_scrollMap.scale, 1);
+    ASSERT_EQ(big->m_scrollMap.scale, 10);
 
     const std::vector<int> notchesDown = {-120, -120};
     std::vector<int> smallSteps(16, -15);
@@ -474,7 +474,7 @@ TEST_F(View, WheelStepsAddUpOverTheViewAndItsScrollBar)
             QApplication::sendEvent(target, &wheel);
         }
         EXPECT_EQ(row.view->m_lTop, row.top) << row.name;
-        EXPECT_EQ(row.view->ScrollBar()->value(), row.top / row.view->m_nScrollScale) << row.name;
+        EXPECT_EQ(row.view->ScrollBar()->value(), row.top / row.view->m_scrollMap.scale) << row.name;
     }
 }
 

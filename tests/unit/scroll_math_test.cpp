@@ -30,6 +30,72 @@ TEST(ScrollMathScale, SmallestPowerOfTenThatFits)
         EXPECT_EQ(ScrollScaleFor(c.size), c.expected) << c.name;
 }
 
+TEST(ScrollMathMap, BytesUpTo2GiBLinesBeyond)
+{
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        const char* name;
+        std::int64_t size;
+        int bytesPerLine;
+        ScrollMap expected;
+    };
+    const Case cases[] = {
+        {"empty", 0, 16, {1, 0, 0, 0}},
+        {"one million keeps the byte rule", 1000000, 16, {100, 0, 0, 10000}},
+        {"largest small document keeps the byte rule", kMax, 16, {100000, 0, 0, 21474}},
+        {"2^31 bytes map lines", kMax + 1, 16, {1, 16, (kMax + 1) / 16 - 1, static_cast<int>((kMax + 1) / 16 - 1)}},
+        {"2^32 + 17 bytes, a partial last line", (std::int64_t{1} << 32) + 17, 16, {1, 16, (std::int64_t{1} << 28) + 1, (1 << 28) + 1}},
+        {"2^36 bytes: more lines than units", std::int64_t{1} << 36, 16, {1, 16, (std::int64_t{1} << 32) - 1, kMax}},
+        {"the largest file", kLargest, 16, {1, 16, kLargest / 16, kMax}},
+        {"no line width keeps the byte rule", std::int64_t{1} << 36, 0, {10000000, 0, 0, 6871}},
+    };
+    for (const Case& c : cases) {
+        const ScrollMap m = ScrollMapFor(c.size, c.bytesPerLine);
+        EXPECT_EQ(m.scale, c.expected.scale) << c.name;
+        EXPECT_EQ(m.bytesPerLine, c.expected.bytesPerLine) << c.name;
+        EXPECT_EQ(m.lastLine, c.expected.lastLine) << c.name;
+        EXPECT_EQ(m.units, c.expected.units) << c.name;
+    }
+}
+
+TEST(ScrollMathMap, UnitsReachTheFirstAndLastLineAndRoundTrip)
+{
+    constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
+    struct Case {
+        const char* name;
+        std::int64_t size;
+        int unit;
+        std::int64_t offset;  // the line start unit `unit` stands for
+    };
+    const Case cases[] = {
+        {"2^31: one unit a line", std::int64_t{1} << 31, 1000, 16000},
+        {"2^31: the last unit is the last line", std::int64_t{1} << 31, (1 << 27) - 1, (std::int64_t{1} << 31) - 16},
+        {"2^32 + 17: the partial last line", (std::int64_t{1} << 32) + 17, (1 << 28) + 1, (std::int64_t{1} << 32) + 16},
+        {"2^36: the first unit", std::int64_t{1} << 36, 0, 0},
+        {"2^36: two lines a unit", std::int64_t{1} << 36, 1, 32},
+        {"2^36: the middle", std::int64_t{1} << 36, 1 << 30, std::int64_t{1} << 35},
+        {"2^36: the last unit is the last line", std::int64_t{1} << 36, std::numeric_limits<int>::max(),
+         (std::int64_t{1} << 36) - 16},
+        {"largest file: the last line", kLargest, std::numeric_limits<int>::max(), kLargest / 16 * 16},
+        {"past the range holds to the last line", std::int64_t{1} << 36, -5, 0},
+    };
+    for (const Case& c : cases) {
+        const ScrollMap m = ScrollMapFor(c.size, 16);
+        EXPECT_EQ(ScrollOffsetFor(m, c.unit), c.offset) << c.name;
+        if (c.unit >= 0) {
+            EXPECT_EQ(ScrollUnitFor(m, c.offset), c.unit) << c.name;
+        }
+    }
+    // A line between two units shows on the later one.
+    const ScrollMap m = ScrollMapFor(std::int64_t{1} << 36, 16);
+    EXPECT_EQ(ScrollUnitFor(m, 16), 1);
+    EXPECT_EQ(ScrollUnitFor(m, 48), 2);
+    EXPECT_EQ(ScrollPageStepFor(m, 20 * 16), 9) << "twenty lines are nine or ten units";
+    EXPECT_EQ(ScrollPageStepFor(ScrollMapFor(std::int64_t{1} << 31, 16), 20 * 16), 20);
+    EXPECT_EQ(ScrollPageStepFor(ScrollMapFor(1000000, 16), 20 * 16), 3) << "the byte rule";
+}
+
 TEST(ScrollMathScrolledTop, ScrollCodes)
 {
     struct Case {
@@ -37,7 +103,7 @@ TEST(ScrollMathScrolledTop, ScrollCodes)
         ScrollInput in;
         ScrollCode code;
         int pos;
-        std::int32_t expected;
+        std::int64_t expected;
     };
     // 100 bytes, 16 per line, 20 whole lines: the last line (96) is partial.
     const auto small = [](std::int32_t top) { return ScrollInput{top, 16, 20, 100, 100, 1}; };
@@ -76,6 +142,9 @@ TEST(ScrollMathScrolledTop, ScrollCodes)
          ScrollCode::ThumbTrack, 30000, 1999999984},
         {"thumb just inside a huge document", {0, 16, 20, 2000000000, 2000000000, 100000},
          ScrollCode::ThumbTrack, 19999, 1999900000},
+        {"thumb by lines on 2^36 bytes",
+         {0, 16, 20, std::int64_t{1} << 36, std::int64_t{1} << 36, ScrollMapFor(std::int64_t{1} << 36, 16)},
+         ScrollCode::ThumbTrack, std::numeric_limits<int>::max(), (std::int64_t{1} << 36) - 16},
         {"line down near the end of the offset range",
          {2147483632, 16, 20, std::numeric_limits<std::int32_t>::max(), std::numeric_limits<std::int32_t>::max(), 100000},
          ScrollCode::LineDown, 0, 2147483632},
