@@ -302,19 +302,18 @@ namespace {
 // folder: one name for each file, so that a left one is found before the next save.
 std::optional<std::string> RollbackPathFor(int fd, QString& error)
 {
-    const std::string folder = RecoveryJournal::Folder();
+    const std::optional<std::string> folder = RecoveryJournal::PrivateFolder(error);
     struct stat st {};
-    if (const FolderStatus status = MakePrivateFolder(folder); status != FolderStatus::Ok || fstat(fd, &st) != 0) {
-        error = status == FolderStatus::Ok || status == FolderStatus::Failed
-                    ? FileErrorText(errno)
-                    : QStringLiteral("The recovery folder %1 cannot be used.")
-                          .arg(QDir::toNativeSeparators(QFile::decodeName(folder.c_str())));
+    if (!folder)
+        return std::nullopt;
+    if (fstat(fd, &st) != 0) {
+        error = FileErrorText(errno);
         return std::nullopt;
     }
     char name[48];
     std::snprintf(name, sizeof name, "/%llx-%llx", static_cast<unsigned long long>(st.st_dev),
                   static_cast<unsigned long long>(st.st_ino));
-    return folder + name + kRollbackSuffix;
+    return *folder + name + kRollbackSuffix;
 }
 
 } // namespace
@@ -328,7 +327,8 @@ bool CCalvoraDoc::SaveLarge(const QString& path, bool backupStep)
         ranges.push_back({offset, bytes});
     });
     const auto now = StampOf(path);
-    // The file it was read from, with the size it has, takes the changes in place.
+    // The file it was read from takes the changes in place; any other file
+    // under that name (Save As, or one put there since) is written anew.
     const bool inPlace = now && now->device == source->Stamp().device && now->inode == source->Stamp().inode;
     if (inPlace && now->size != m_lSize) {
         ReportFileError(QStringLiteral("Cannot save %1.\nAnother program changed its size from %2 to %3 bytes.")
@@ -393,11 +393,9 @@ bool CCalvoraDoc::SaveLarge(const QString& path, bool backupStep)
             if (!saved)
                 error = FileErrorText(errno);
         }
-        const int code = errno;
         std::free(resolved);
         if (fd >= 0)
             close(fd);
-        errno = code;
         // A record that a failed save left may be needed by recovery.
         m_rollbackPath = saved ? *rollback : std::string();
         if (!saved)
