@@ -4,7 +4,9 @@
 #include "app/CCalvoraApp.h"
 #include "app/CommandTable.h"
 #include "doc/BackupName.h"
+#include "doc/InPlaceSave.h"
 #include "doc/JournalFormat.h"
+#include "doc/LargeReplay.h"
 #include "doc/LoadWait.h"
 #include "platform/JournalFile.h"
 #include "platform/MessageBox.h"
@@ -21,10 +23,15 @@
 #include <QGuiApplication>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
-#include <sys/stat.h>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -55,7 +62,14 @@ int g_untitledCount = 0;
 } // namespace
 
 CCalvoraDoc::CCalvoraDoc() = default;
-CCalvoraDoc::~CCalvoraDoc() = default;
+
+CCalvoraDoc::~CCalvoraDoc()
+{
+    // Marked done by the save that wrote it; one it could not mark is never
+    // kept here, and stays for recovery.
+    if (!m_rollbackPath.empty())
+        unlink(m_rollbackPath.c_str());
+}
 
 bool CCalvoraDoc::OnCmdMsg(int id, CCmdUI* ui)
 {
@@ -225,11 +239,6 @@ bool CCalvoraDoc::ChangedOnDisk(const QString& path) const
 bool CCalvoraDoc::OnSaveDocument(const QString& path)
 {
     const QString shown = QDir::toNativeSeparators(path);
-    if (m_hData.IsLarge()) {
-        ReportFileError(QStringLiteral("Cannot save %1.\nFiles of 2147483648 bytes or more cannot be saved yet.")
-                            .arg(shown));
-        return false;
-    }
     if (CCalvoraApp::NameCannotBeRepresented(path)) {
         ReportFileError(QStringLiteral("Cannot save %1.\nThe file name %1 cannot be represented.").arg(shown));
         return false;
@@ -249,6 +258,8 @@ bool CCalvoraDoc::OnSaveDocument(const QString& path)
     // The backup keeps the file this save replaces, under the name of that file.
     std::optional<std::string> backup;
     const bool backupStep = AfxGetApp()->m_bBackup && !m_bBackupDone;
+    if (m_hData.IsLarge())
+        return SaveLarge(path, backupStep);
     if (backupStep)
         backup = BackupPathFor(path.toStdString());
     QString error;
@@ -280,6 +291,119 @@ bool CCalvoraDoc::OnSaveDocument(const QString& path)
     if (m_stamp)
         m_fileHash = std::make_unique<FileHash>(path, *m_stamp);
     // The saved file is the new base: nothing is left unsaved.
+    m_journal.Discard();
+    MarkSaved();
+    return true;
+}
+
+namespace {
+
+// The rollback record of saves of the file open as fd, in the recovery
+// folder: one name for each file, so that a left one is found before the next save.
+std::optional<std::string> RollbackPathFor(int fd, QString& error)
+{
+    const std::optional<std::string> folder = RecoveryJournal::PrivateFolder(error);
+    struct stat st {};
+    if (!folder)
+        return std::nullopt;
+    if (fstat(fd, &st) != 0) {
+        error = FileErrorText(errno);
+        return std::nullopt;
+    }
+    char name[48];
+    std::snprintf(name, sizeof name, "/%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+    return *folder + name + kRollbackSuffix;
+}
+
+} // namespace
+
+bool CCalvoraDoc::SaveLarge(const QString& path, bool backupStep)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    const std::shared_ptr<const FileSource> source = m_hData.Source();
+    std::vector<ChangedRange> ranges;
+    m_hData.ForEachChange([&](std::int64_t offset, std::span<const std::uint8_t> bytes) {
+        ranges.push_back({offset, bytes});
+    });
+    const auto now = StampOf(path);
+    // The file it was read from takes the changes in place; any other file
+    // under that name (Save As, or one put there since) is written anew.
+    const bool inPlace = now && now->device == source->Stamp().device && now->inode == source->Stamp().inode;
+    if (inPlace && now->size != m_lSize) {
+        ReportFileError(QStringLiteral("Cannot save %1.\nAnother program changed its size from %2 to %3 bytes.")
+                            .arg(shown)
+                            .arg(m_lSize)
+                            .arg(now->size));
+        return false;
+    }
+    const std::optional<std::string> backup = backupStep ? BackupPathFor(path.toStdString()) : std::nullopt;
+    if (backupStep && !backup)
+        m_bBackupDone = true;
+    std::atomic<bool> cancel{false};
+    BusyWait wait(QStringLiteral("Saving"));
+    const CopyControl control{[&](std::int64_t done, std::int64_t total) {
+                                  if (!wait.Step(done, total))
+                                      cancel = true;
+                              },
+                              &cancel};
+    QString error;
+    const auto failed = [&](CopyStatus status) {
+        if (status != CopyStatus::Cancelled)
+            ReportFileError(QStringLiteral("Cannot save %1.\n%2").arg(shown, error));
+        return false;
+    };
+    if (!inPlace) {
+        // Save As, or a file that another program put in place of ours.
+        WholeFileWriter writer;
+        if (!writer.Begin(path, {backup ? QString::fromStdString(*backup) : QString()}, &error))
+            return failed(CopyStatus::Failed);
+        if (const CopyStatus status = writer.CommitLarge(source->Handle(), m_lSize, ranges, control, &error);
+            status != CopyStatus::Done)
+            return failed(status);
+        if (writer.BackupOutcome() == WholeFileWriter::Backup::Failed)
+            ReportOwnError(QStringLiteral("Cannot create backup file!"), MbIcon::Exclamation);
+        // The new file holds every change: the document reads it from here on.
+        std::shared_ptr<const FileSource> saved = FileSource::Open(QFile::encodeName(path).toStdString());
+        if (!saved) {
+            ReportFileError(QStringLiteral("Cannot open %1.\n%2").arg(shown, FileErrorText(errno)));
+            return false;
+        }
+        m_hData = ByteStore(saved);
+        m_stamp = saved->Stamp();
+        if (writer.BackupOutcome() != WholeFileWriter::Backup::NotReached)
+            m_bBackupDone = true;
+    } else {
+        if (backup) {
+            if (const CopyStatus status = WholeFileWriter::KeepLargeBackup(path, QString::fromStdString(*backup),
+                                                                           control, &error);
+                status != CopyStatus::Done)
+                return failed(status);
+            m_bBackupDone = true;
+        }
+        const QByteArray name = QFile::encodeName(path);
+        const int fd = open(name.constData(), O_RDWR | O_CLOEXEC);
+        char* resolved = fd >= 0 ? realpath(name.constData(), nullptr) : nullptr;
+        std::optional<std::string> rollback = resolved ? RollbackPathFor(fd, error) : std::nullopt;
+        if (!resolved)
+            error = FileErrorText(errno);
+        bool saved = false;
+        if (rollback) {
+            saved = SaveRangesInPlace(fd, resolved, ranges, *rollback);
+            if (!saved)
+                error = FileErrorText(errno);
+        }
+        std::free(resolved);
+        if (fd >= 0)
+            close(fd);
+        // A record that a failed save left may be needed by recovery.
+        m_rollbackPath = saved ? *rollback : std::string();
+        if (!saved)
+            return failed(CopyStatus::Failed);
+        m_hData.ChangesSaved();
+        m_stamp = StampOf(path);
+    }
+    m_baseKept.clear();
     m_journal.Discard();
     MarkSaved();
     return true;
@@ -413,28 +537,72 @@ RecoveryJournal::Base CCalvoraDoc::JournalBase() const
         base.stamp = *m_stamp;
     if (m_stamp)
         base.fileHash = m_fileHash.get();
+    base.large = m_hData.IsLarge();
     return base;
 }
 
 template <class Record>
 void CCalvoraDoc::Journal(Record&& record)
 {
-    // Its records hold 32-bit offsets: a large document is not journaled.
-    if (m_hData.IsLarge())
-        return;
+    // A journal that starts anew holds no base bytes yet.
+    if (!m_journal.Active())
+        m_baseKept.clear();
     if (m_journal.Prepare(JournalBase(), m_hData))
         record(m_journal.Writer());
     m_journal.Commit(m_hData);
 }
 
-void CCalvoraDoc::JournalOverwrite(std::int32_t offset, std::int32_t count)
+namespace {
+
+// Adds [begin, end) to the disjoint ranges `kept`; whether any of it was new.
+bool Cover(std::map<std::int64_t, std::int64_t>& kept, std::int64_t begin, std::int64_t end)
+{
+    auto it = kept.upper_bound(begin);
+    if (it != kept.begin() && std::prev(it)->second >= begin)
+        --it;
+    if (it != kept.end() && it->first <= begin && it->second >= end)
+        return false;
+    std::int64_t from = begin;
+    std::int64_t to = end;
+    while (it != kept.end() && it->first <= end) {
+        from = std::min(from, it->first);
+        to = std::max(to, it->second);
+        it = kept.erase(it);
+    }
+    kept.emplace(from, to);
+    return true;
+}
+
+} // namespace
+
+void CCalvoraDoc::JournalLargeRun(JournalWriter& writer, std::int64_t offset, std::span<const std::uint8_t> bytes)
+{
+    std::vector<std::uint8_t> base;
+    for (std::size_t done = 0; done < bytes.size();) {
+        const auto piece = bytes.subspan(done, std::min(bytes.size() - done, JournalWriter::kMaxLargeOverwrite));
+        const std::int64_t at = offset + static_cast<std::int64_t>(done);
+        base.clear();
+        if (Cover(m_baseKept, at, at + static_cast<std::int64_t>(piece.size()))) {
+            // What a file cut short no longer has reads as zeros, which recovery tells from the base.
+            base.assign(piece.size(), 0);
+            m_hData.Source()->ReadAt(at, base);
+        }
+        writer.OverwriteLarge(at, piece, base);
+        done += piece.size();
+    }
+}
+
+void CCalvoraDoc::JournalOverwrite(std::int64_t offset, std::int64_t count)
 {
     Journal([&](JournalWriter& writer) {
         // A piece at a time, so the gap stays where it is.
-        std::int32_t at = offset;
+        std::int64_t at = offset;
         m_hData.ForEachPiece(offset, count, [&](std::span<const std::uint8_t> piece) {
-            writer.Overwrite(at, piece);
-            at += static_cast<std::int32_t>(piece.size());
+            if (m_hData.IsLarge())
+                JournalLargeRun(writer, at, piece);
+            else
+                writer.Overwrite(static_cast<std::int32_t>(at), piece);
+            at += static_cast<std::int64_t>(piece.size());
         });
     });
 }
@@ -467,14 +635,17 @@ void CCalvoraDoc::JournalReplace(std::int32_t offset, std::int32_t count, std::i
     });
 }
 
-void CCalvoraDoc::JournalRecordApplied(int kind, std::int32_t offset, std::int32_t length)
+void CCalvoraDoc::JournalRecordApplied(int kind, std::int64_t offset, std::int64_t length)
 {
+    // Only overwrites reach past 32 bits: a large document changes no length.
+    const auto offset32 = static_cast<std::int32_t>(offset);
+    const auto length32 = static_cast<std::int32_t>(length);
     switch (kind) {
     case UNDO_BYTE: JournalOverwrite(offset, 1); break;
     case UNDO_BLOCK: JournalOverwrite(offset, length); break;
     // Applying an insertion's record removes it; a deletion's puts its bytes back.
-    case UNDO_INSERT: JournalDelete(offset, length); break;
-    case UNDO_DELETE: JournalInsert(offset, length, std::nullopt); break;
+    case UNDO_INSERT: JournalDelete(offset32, length32); break;
+    case UNDO_DELETE: JournalInsert(offset32, length32, std::nullopt); break;
     default: break;
     }
     // Back at the bytes last opened or saved: nothing is left to recover.
@@ -484,6 +655,8 @@ void CCalvoraDoc::JournalRecordApplied(int kind, std::int32_t offset, std::int32
 
 std::size_t CCalvoraDoc::JournalReplacementsKept() const
 {
+    if (m_hData.IsLarge())
+        return 0;
     return static_cast<std::size_t>(RecoveryJournal::SnapshotSize(m_lSize)) / JournalWriter::kReplaceEachPerOffset;
 }
 
@@ -492,6 +665,13 @@ void CCalvoraDoc::JournalReplacements(std::span<const std::int32_t> starts, std:
 {
     const bool snapshot = static_cast<std::int64_t>(starts.size()) < made;
     Journal([&](JournalWriter& writer) {
+        // Its changed ranges hold every replacement, and no offsets need keeping.
+        if (m_hData.IsLarge()) {
+            m_hData.ForEachChange([&](std::int64_t offset, std::span<const std::uint8_t> bytes) {
+                JournalLargeRun(writer, offset, bytes);
+            });
+            return;
+        }
         // Records of so many would only be followed by a snapshot: that alone.
         if (snapshot) {
             m_journal.Snapshot(m_hData.Whole());
@@ -520,6 +700,9 @@ bool CCalvoraDoc::OnRecoverDocument(LeftJournal& left, bool pathOpen)
     const JournalHead& head = left.head;
     const QString name = head.untitled ? QString::fromUtf8(head.name) : QFile::decodeName(head.name.c_str());
     const QString shown = head.untitled ? name : QDir::toNativeSeparators(name);
+    // The journal of a large document: overwrites of a file never read whole.
+    if (!head.untitled && !head.snapshot && head.stamp.size > std::numeric_limits<std::int32_t>::max())
+        return RecoverLarge(left, pathOpen);
     const QString cannot = QStringLiteral("Cannot recover the unsaved changes to %1.\n%2");
     QString error;
     // The file now, and whether it still is the base of the changes.
@@ -605,6 +788,57 @@ bool CCalvoraDoc::OnRecoverDocument(LeftJournal& left, bool pathOpen)
                             .arg(shown, why, where.arg(m_strTitle)));
     }
     if (outcome.damaged)
+        ReportFileError(QStringLiteral("Part of the journal of the unsaved changes to %1 is damaged:\n"
+                                       "only the changes made before it were recovered.").arg(shown));
+    return true;
+}
+
+bool CCalvoraDoc::RecoverLarge(LeftJournal& left, bool pathOpen)
+{
+    const JournalHead& head = left.head;
+    const QString name = QFile::decodeName(head.name.c_str());
+    const QString shown = QDir::toNativeSeparators(name);
+    // Its bytes are the file's with the changes over them: without the file
+    // as it was there is nothing to lay them over, so the journal stays for
+    // a later start (No deletes it).
+    const auto cannot = [&](const QString& why) {
+        ReportFileError(QStringLiteral("Cannot recover the unsaved changes to %1.\n%2\n"
+                                       "Their journal %3 is kept.")
+                            .arg(shown, why, QDir::toNativeSeparators(QFile::decodeName(left.file->Path().c_str()))));
+        return false;
+    };
+    if (pathOpen)
+        return cannot(QStringLiteral("It is already open, with other recovered changes."));
+    const std::shared_ptr<const FileSource> source = FileSource::Open(head.name);
+    if (!source)
+        return cannot(errno == ENOENT ? QStringLiteral("It no longer exists.") : FileErrorText(errno));
+    std::size_t applied = 0;
+    bool damaged = false;
+    const LargeReplay replay =
+        ReplayLargeRecords(std::span(left.bytes).subspan(left.headLength), source->Size(), applied, damaged);
+    FileStamp now = source->Stamp();
+    // Putting the old bytes back wrote the file, and so gave it a time stamp of its own.
+    if (left.rolledBack)
+        now.mtimeNs = head.stamp.mtimeNs;
+    const bool same = replay.BaseUnchanged(head.stamp, now, [&](std::int64_t from, std::span<std::uint8_t> to) {
+        return source->ReadAt(from, to) == static_cast<std::int64_t>(to.size());
+    });
+    if (!same)
+        return cannot(QStringLiteral("It was changed on disk after they were made, and a file of 2 GB or more "
+                                     "cannot become a new document."));
+    m_hData = ByteStore(source);
+    m_lSize = m_hData.Size();
+    for (const ChangedRange& range : replay.Ranges()) {
+        m_hData.Overwrite(range.offset, range.bytes);
+        m_baseKept.emplace(range.offset, range.offset + static_cast<std::int64_t>(range.bytes.size()));
+    }
+    m_stamp = source->Stamp();
+    SetPathName(name);
+    SetModifiedFlag(true);
+    const std::size_t validEnd = left.headLength + applied;
+    const bool damagedTail = left.damagedTail;
+    m_journal.Adopt(std::move(left), validEnd);
+    if (damaged || damagedTail)
         ReportFileError(QStringLiteral("Part of the journal of the unsaved changes to %1 is damaged:\n"
                                        "only the changes made before it were recovered.").arg(shown));
     return true;

@@ -11,9 +11,11 @@
 #include <QString>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 class CCalvoraView;
@@ -100,18 +102,19 @@ public:
 
     // The journal of unsaved changes hears of each change to the bytes right
     // after it is made, from the few places that make one.
-    void JournalOverwrite(std::int32_t offset, std::int32_t count);
+    void JournalOverwrite(std::int64_t offset, std::int64_t count);
     // A run of fill, or without one the bytes now at offset.
     void JournalInsert(std::int32_t offset, std::int32_t count, std::optional<std::uint8_t> fill);
     void JournalDelete(std::int32_t offset, std::int32_t count);
     // count bytes replaced by newCount zeros.
     void JournalReplace(std::int32_t offset, std::int32_t count, std::int32_t newCount);
     // The change that applying a history record of this kind made (Undo, Redo).
-    void JournalRecordApplied(int kind, std::int32_t offset, std::int32_t length);
+    void JournalRecordApplied(int kind, std::int64_t offset, std::int64_t length);
     // Replace all: `made` replacements of findLength bytes by `replace`, the
     // first ones at `starts`, in order, each in the bytes as they were when
     // it was made. Fewer starts than that (the caller keeps no more than
-    // JournalReplacementsKept) make a snapshot instead.
+    // JournalReplacementsKept) make a snapshot instead. A large document
+    // journals its changed ranges instead and keeps no starts.
     void JournalReplacements(std::span<const std::int32_t> starts, std::int64_t made, std::int32_t findLength,
                              std::span<const std::uint8_t> replace);
     std::size_t JournalReplacementsKept() const;
@@ -137,6 +140,12 @@ signals:
 private:
     // A file too large to hold whole, or a block device, as a large document.
     bool OpenLarge(const QString& path);
+    // Save and Save As of a large document, after the questions.
+    bool SaveLarge(const QString& path, bool backupStep);
+    bool RecoverLarge(LeftJournal& left, bool pathOpen);
+    // Writes bytes at offset as large overwrites, with the file's bytes
+    // under those that no record of this journal overwrote before.
+    void JournalLargeRun(JournalWriter& writer, std::int64_t offset, std::span<const std::uint8_t> bytes);
     bool ChangedOnDisk(const QString& path) const;
     // Reads the whole file at path into the bytes; false with the reason.
     bool ReadWhole(const QString& path, FileStamp& stamp, QString& error);
@@ -152,6 +161,11 @@ private:
     // written: its hash, for the journal.
     std::unique_ptr<FileHash> m_fileHash;
     RecoveryJournal m_journal;
+    // Of a large document: the ranges whose base bytes its journal holds,
+    // start to end.
+    std::map<std::int64_t, std::int64_t> m_baseKept;
+    // The rollback record of the last save in place, once one succeeded.
+    std::string m_rollbackPath;
 
     QString m_strPathName;
     QString m_strTitle;

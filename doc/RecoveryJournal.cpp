@@ -2,6 +2,7 @@
 #include "doc/RecoveryJournal.h"
 
 #include "app/CCalvoraApp.h"
+#include "doc/InPlaceSave.h"
 #include "platform/MessageBox.h"
 #include "platform/WholeFile.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <new>
 #include <system_error>
@@ -89,6 +91,18 @@ std::string RecoveryJournal::Folder()
            + "/calvora/recovery";
 }
 
+std::optional<std::string> RecoveryJournal::PrivateFolder(QString& why)
+{
+    const std::string folder = Folder();
+    if (const FolderStatus status = MakePrivateFolder(folder); status != FolderStatus::Ok) {
+        why = FolderProblem(status, folder);
+        if (why.isEmpty())
+            why = FileErrorText(errno);
+        return std::nullopt;
+    }
+    return folder;
+}
+
 void RecoveryJournal::SetEnabled(bool on) { g_enabled = on; }
 void RecoveryJournal::SetSnapshotMinimum(std::int64_t bytes) { g_snapshotMinimum = bytes; }
 
@@ -106,8 +120,9 @@ bool RecoveryJournal::Prepare(const Base& base, ByteStore& bytes)
     head.name = base.name;
     head.untitled = base.untitled;
     head.stamp = base.stamp;
-    // An untitled document starts from no bytes at all.
-    if (base.untitled)
+    // An untitled document starts from no bytes at all; a large one's
+    // records keep the base's bytes they overwrite.
+    if (base.untitled || base.large)
         return Begin(head, std::nullopt);
     if (base.fileHash)
         head.hash = base.fileHash->Value();
@@ -121,15 +136,16 @@ bool RecoveryJournal::Prepare(const Base& base, ByteStore& bytes)
 bool RecoveryJournal::Begin(JournalHead head, std::optional<std::span<const std::uint8_t>> snapshot)
 {
     m_head = head;  // names the document in a failure's message
-    const std::string folder = Folder();
-    if (const FolderStatus status = MakePrivateFolder(folder); status != FolderStatus::Ok) {
-        Fail(FolderProblem(status, folder));
+    QString why;
+    const std::optional<std::string> folder = PrivateFolder(why);
+    if (!folder) {
+        Fail(why);
         return false;
     }
     const auto id = QRandomGenerator::global()->generate64();
     char name[32];
     std::snprintf(name, sizeof name, "/%016llx", static_cast<unsigned long long>(id));
-    const std::string path = folder + name + kSuffix;
+    const std::string path = *folder + name + kSuffix;
     if (snapshot && !WriteSnapshot(head, path, *snapshot)) {
         Fail();
         return false;
@@ -170,7 +186,7 @@ void RecoveryJournal::Commit(ByteStore& bytes)
         Fail();
         return;
     }
-    if (m_file->Size() > SnapshotSize(bytes.Size())) {
+    if (!bytes.IsLarge() && m_file->Size() > SnapshotSize(bytes.Size())) {
         Snapshot(bytes.Whole());
         return;
     }
@@ -340,6 +356,45 @@ bool ReadLeft(LeftJournal& left, QString& why)
     return true;
 }
 
+// The path with its links resolved, or as it stands when it cannot be.
+std::string Resolved(const std::string& path)
+{
+    char* resolved = realpath(path.c_str(), nullptr);
+    std::string result = resolved ? resolved : path;
+    std::free(resolved);
+    return result;
+}
+
+struct RollbackOutcomes {
+    std::vector<std::string> saved;       // files that hold the new bytes of their save
+    std::vector<std::string> rolledBack;  // files that hold their old bytes again
+};
+
+RollbackOutcomes TakeUpRollbacks(const std::string& folder)
+{
+    RollbackOutcomes outcomes;
+    for (const std::string& name : FilesEndingWith(folder, kRollbackSuffix)) {
+        const std::string path = folder + "/" + name;
+        const RollbackReport report = RecoverRollback(path);
+        const QString file = report.path.empty() ? Shown(path) : Shown(report.path);
+        switch (report.status) {
+        case RollbackStatus::Completed: outcomes.saved.push_back(report.path); break;
+        case RollbackStatus::RolledBack: outcomes.rolledBack.push_back(report.path); break;
+        case RollbackStatus::OtherFile:
+            Report(QStringLiteral("A save of %1 was stopped before it finished, and the file is no longer the one "
+                                  "it was writing.\nIt was left as it is.").arg(file));
+            break;
+        case RollbackStatus::Failed:
+            Report(QStringLiteral("A save of %1 was stopped before it finished, and its old bytes cannot be put "
+                                  "back.\n%2\nThe record %3 stays for the next start.")
+                       .arg(file, FileErrorText(errno), Shown(path)));
+            break;
+        case RollbackStatus::Nothing: break;
+        }
+    }
+    return outcomes;
+}
+
 } // namespace
 
 std::vector<LeftJournal> RecoveryJournal::FindLeft()
@@ -349,6 +404,10 @@ std::vector<LeftJournal> RecoveryJournal::FindLeft()
     if (MakePrivateFolder(folder) != FolderStatus::Ok)
         return found;
     RemoveStaleTemporaries(folder);
+    const RollbackOutcomes rollbacks = TakeUpRollbacks(folder);
+    const auto names = [](const std::vector<std::string>& files, const std::string& path) {
+        return !files.empty() && std::find(files.begin(), files.end(), Resolved(path)) != files.end();
+    };
     for (const std::string& name : FilesEndingWith(folder, kSuffix)) {
         LeftJournal left;
         const std::string path = folder + "/" + name;
@@ -372,11 +431,14 @@ std::vector<LeftJournal> RecoveryJournal::FindLeft()
                                   "%2\nIt was moved to %3.").arg(Shown(path), why, Shown(aside)));
             continue;
         }
-        // Without a snapshot or a whole record nothing was left unsaved.
-        if (!left.head.snapshot && firstStatus != JournalReader::Status::Record) {
+        // Without a snapshot or a whole record nothing was left unsaved;
+        // a file whose save went through holds what there was.
+        if ((!left.head.snapshot && firstStatus != JournalReader::Status::Record)
+            || (!left.head.untitled && names(rollbacks.saved, left.head.name))) {
             left.Remove();
             continue;
         }
+        left.rolledBack = !left.head.untitled && names(rollbacks.rolledBack, left.head.name);
         found.push_back(std::move(left));
     }
     std::stable_sort(found.begin(), found.end(), [](const LeftJournal& a, const LeftJournal& b) {

@@ -29,6 +29,9 @@ struct LeftJournal {
     std::vector<std::uint8_t> bytes;
     std::size_t headLength = 0;
     bool damagedTail = false;  // what follows the records held is damage, not a torn tail
+    // A save in place of its file was stopped and its old bytes put back
+    // at this start, which gave the file a time stamp of its own.
+    bool rolledBack = false;
 
     // The file the records apply to: the snapshot's when there is one.
     std::string SnapshotPath() const;
@@ -57,6 +60,9 @@ public:
         // Set while the file still holds the bytes that were loaded or
         // saved, as far as is known: its hash, which the journal names.
         FileHash* fileHash = nullptr;
+        // A large document's file, which is never read whole: its records
+        // keep the base's bytes under the changes instead.
+        bool large = false;
     };
 
     RecoveryJournal();
@@ -66,6 +72,9 @@ public:
 
     // The folder of every journal ($XDG_STATE_HOME/calvora/recovery).
     static std::string Folder();
+    // Folder(), made when missing; nullopt with the reason in `why` when it
+    // is not a private folder of the user's own.
+    static std::optional<std::string> PrivateFolder(QString& why);
     // Test and benchmark seams: journals on or off for documents changed
     // from now on; the least size at which a journal is made a snapshot.
     static void SetEnabled(bool on);
@@ -101,6 +110,9 @@ public:
 
     // The unlocked journals in the folder, oldest first. Those that cannot
     // be read are reported and moved aside; those without a record deleted.
+    // First the rollback records that unfinished saves in place left are
+    // taken up: a file found wholly saved drops its journals, whose changes
+    // it holds; one put back to its old bytes marks them rolledBack.
     static std::vector<LeftJournal> FindLeft();
     // A left journal's records laid over a base of baseSize bytes, up to the
     // first that is damaged or does not fit; the replay then makes the bytes.

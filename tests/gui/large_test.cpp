@@ -240,14 +240,66 @@ TEST_F(Large, OverwritesUndoAndRedoLieOverTheFileUntilSaved)
     m_app->m_pMainWnd->ExecuteCommand(ID_REDO);
     EXPECT_EQ(At(k4G + 16, 1), "\xAB");
 
-    // Not saved yet: refused, with nothing written.
-    m_boxes.clear();
-    m_app->m_pMainWnd->ExecuteCommand(ID_FILE_SAVE);
-    ASSERT_EQ(m_boxes.size(), 1u);
-    EXPECT_TRUE(m_boxes[0].text.contains("cannot be saved")) << m_boxes[0].text.toStdString();
-    file.seek(k4G + 16);
-    EXPECT_EQ(file.read(1), before.mid(2));
     m_answers = {MbResult::No};
+}
+
+// Save in place, with the backup by copy, and Save As: the bytes compared
+// with the file, every other byte and the size kept.
+TEST_F(Large, SaveWritesTheChangedBytesAndKeepsEveryOtherByteAndTheSize)
+{
+    struct Case {
+        const char* name;
+        bool backup;
+        bool saveAs;
+    };
+    for (const Case& c : {Case{"in place", false, false}, Case{"with backup", true, false},
+                          Case{"save as", false, true}}) {
+        SCOPED_TRACE(c.name);
+        const Markers markers = MarkersFor(k4G + 17);
+        CCalvoraView* view = OpenSparse(k4G + 17, markers);
+        CCalvoraDoc* doc = view->GetDocument();
+        m_app->m_bBackup = c.backup;
+        doc->m_bBackupDone = false;
+        Jump("0x100000010");
+        QTest::keyClicks(view, "ab");
+        Jump("0x3FFFFFFD");
+        QTest::keyClicks(view, "00");
+        const QString target = c.saveAs ? Path("copy.bin") : m_path;
+        ASSERT_TRUE(c.saveAs ? doc->DoSave(target) : doc->DoFileSave());
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_EQ(doc->GetPathName(), target);
+
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.size(), k4G + 17);
+        Markers expected = markers;
+        expected[(std::int64_t{1} << 30) - 3][0] = '\0';
+        expected[k4G + 13] = "END\xAB";
+        for (const auto& [at, bytes] : expected) {
+            file.seek(at);
+            EXPECT_EQ(file.read(bytes.size()), bytes) << at;
+        }
+        file.seek(k4G + 10);
+        EXPECT_EQ(file.read(3), QByteArray(3, '\0'));
+        if (c.backup) {
+            QFile backup(Path("BIG.BAK"));
+            ASSERT_TRUE(backup.open(QIODevice::ReadOnly));
+            EXPECT_EQ(backup.size(), k4G + 17);
+            backup.seek(k4G + 16);
+            EXPECT_EQ(backup.read(1), "!");
+            backup.seek((std::int64_t{1} << 30) - 3);
+            EXPECT_EQ(backup.read(1), "P");
+        }
+        // The document reads the saved file: no change held over it.
+        EXPECT_EQ(At(k4G + 16, 1), "\xAB");
+        int changes = 0;
+        doc->m_hData.ForEachChange([&](std::int64_t, std::span<const std::uint8_t>) { ++changes; });
+        EXPECT_EQ(changes, 0);
+        EXPECT_EQ(doc->m_hData.Source()->Path(), QFile::encodeName(target).toStdString());
+        m_app->m_pMainWnd->ExecuteCommand(ID_FILE_CLOSE);
+        QFile::remove(Path("BIG.BAK"));
+        QFile::remove(Path("copy.bin"));
+    }
 }
 
 TEST_F(Large, CommandsThatChangeTheLengthAreRefusedAndChangeNothing)

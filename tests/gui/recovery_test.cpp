@@ -4,6 +4,7 @@
 #include "app/CMainFrame.h"
 #include "app/CommandTable.h"
 #include "doc/CCalvoraDoc.h"
+#include "doc/InPlaceSave.h"
 #include "doc/RecoveryJournal.h"
 #include "platform/JournalFile.h"
 #include "search/CReplaceDlg.h"
@@ -23,9 +24,11 @@
 #include <map>
 #include <string_view>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -603,4 +606,109 @@ TEST_F(Recovery, FolderThatCannotBeMadeIsReportedOnceAndEditingGoesOn)
     QDir(calvora).removeRecursively();
     QFile::remove(calvora);
     QDir(elsewhere).removeRecursively();
+}
+
+// A large document's overwrites, killed: back over the file while the bytes
+// kept under them, its size, inode and time stamp are still the base's;
+// else the journal stays. A save killed after its first range is first put
+// back to the old file, and the changes then come back unsaved.
+TEST_F(Recovery, ALargeDocumentsOverwritesComeBackWhileItsBaseIsUnchanged)
+{
+    constexpr std::int64_t kSize = (std::int64_t{1} << 32) + 17;
+    constexpr std::int64_t kAt = (std::int64_t{1} << 32) + 5;
+    enum class Then { Nothing, ChangeUnderTheChangeKeepingTheTime, ChangeElsewhere, KillTheSave };
+    struct Case {
+        const char* name;
+        Then then;
+        bool recovered;
+    };
+    for (const Case& c : {Case{"unchanged", Then::Nothing, true},
+                          Case{"changed under the change, time put back", Then::ChangeUnderTheChangeKeepingTheTime, false},
+                          Case{"changed elsewhere", Then::ChangeElsewhere, false},
+                          Case{"save killed after its first range", Then::KillTheSave, true}}) {
+        SCOPED_TRACE(c.name);
+        m_path = Path("big.bin");
+        const QByteArray local = QFile::encodeName(m_path);
+        int fd = open(local.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_EQ(ftruncate(fd, kSize), 0);
+        ASSERT_EQ(pwrite(fd, "mark", 4, kAt), 4);
+        close(fd);
+        Start({m_path});
+        ASSERT_EQ(m_app->Documents().size(), 1u);
+        CCalvoraDoc* doc = m_app->Documents()[0];
+        CCalvoraView* view = doc->Views()[0];
+        view->MoveCaretTo(kAt);
+        Type(view, "ab");
+        view->MoveCaretTo(1);
+        Type(view, "cd");
+        struct stat before {};
+        ASSERT_EQ(stat(local.constData(), &before), 0);
+
+        if (c.then == Then::KillTheSave) {
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                SetSaveStepHook([](SaveStep step) {
+                    if (step == SaveStep::FirstRangeWritten)
+                        raise(SIGKILL);
+                });
+                doc->DoFileSave();
+                _exit(1);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFSIGNALED(status));
+            ASSERT_EQ(FilesEndingWith(".rollback").size(), 1u);
+            char written[2] = {};
+            fd = open(local.constData(), O_RDONLY | O_CLOEXEC);
+            ASSERT_EQ(pread(fd, written, 2, 0), 2);
+            close(fd);
+            ASSERT_EQ(QByteArray(written, 2), QByteArray("\0\xCD", 2)) << "the first range written";
+        }
+        Crash();
+        fd = open(local.constData(), O_WRONLY | O_CLOEXEC);
+        if (c.then == Then::ChangeUnderTheChangeKeepingTheTime) {
+            ASSERT_EQ(pwrite(fd, "M", 1, kAt), 1);
+            const timespec times[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(futimens(fd, times), 0);
+        } else if (c.then == Then::ChangeElsewhere) {
+            ASSERT_EQ(pwrite(fd, "x", 1, 100), 1);
+        }
+        close(fd);
+        const QString journal = Journal();
+        ASSERT_FALSE(journal.isEmpty());
+
+        Restart({MbResult::Yes});
+        EXPECT_TRUE(FilesEndingWith(".rollback").isEmpty());
+        QFile file(m_path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.size(), kSize);
+        EXPECT_EQ(file.read(2), QByteArray(2, '\0')) << "the file as it was before the save";
+        file.seek(kAt);
+        EXPECT_EQ(file.read(1), c.then == Then::ChangeUnderTheChangeKeepingTheTime ? "M" : "m");
+        if (c.recovered) {
+            ASSERT_EQ(m_app->Documents().size(), 1u);
+            doc = m_app->Documents()[0];
+            EXPECT_TRUE(doc->IsModified());
+            EXPECT_EQ(doc->GetPathName(), m_path);
+            EXPECT_EQ(doc->m_hData.At(kAt), 0xAB);
+            EXPECT_EQ(doc->m_hData.At(kAt + 1), 'a');
+            EXPECT_EQ(doc->m_hData.At(1), 0xCD);
+            EXPECT_EQ(Questions(), 1);
+            EXPECT_EQ(m_boxes.size(), 1u);
+            // Saved now, the journal goes.
+            ASSERT_TRUE(doc->DoFileSave());
+            EXPECT_TRUE(Journal().isEmpty());
+            file.seek(kAt);
+            EXPECT_EQ(file.read(2), "\xAB" "a");
+        } else {
+            EXPECT_TRUE(m_app->Documents().empty());
+            ASSERT_EQ(m_boxes.size(), 2u);
+            EXPECT_TRUE(m_boxes[1].text.contains("changed on disk")) << m_boxes[1].text.toStdString();
+            EXPECT_EQ(Journal(), journal) << "kept for a later start";
+        }
+        m_answers.assign(4, MbResult::No);
+        Exit();
+        QDir(Folder()).removeRecursively();
+    }
 }
