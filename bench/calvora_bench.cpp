@@ -483,14 +483,22 @@ void BM_SaveBaseline(benchmark::State& state)
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(data.size()));
 }
 
-// A sparse file of `gib` GiB, made once.
-std::string SparseFile(std::int64_t gib)
+// A sparse file of `mib` MiB in the temporary folder, shared by the benchmarks
+// of that size (the saves change a byte of it): any size costs no disk,
+// and its bytes, all zeros, come from the kernel as a cached file's would.
+const std::string& SparseFile(std::int64_t mib)
 {
-    const std::string path = TempPath("calvora_bench_sparse_" + std::to_string(gib) + ".img");
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0 || ftruncate(fd, gib << 30) != 0)
-        std::abort();
-    close(fd);
+    static std::map<std::int64_t, std::string> files;
+    auto& path = files[mib];
+    if (path.empty()) {
+        path = TempPath("calvora_bench_sparse_" + std::to_string(mib) + ".bin");
+        if (truncate(path.c_str(), 0) != 0 && errno != ENOENT)
+            std::abort();
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+        if (fd < 0 || ftruncate(fd, mib * kMiB) != 0)
+            std::abort();
+        close(fd);
+    }
     return path;
 }
 
@@ -498,7 +506,7 @@ std::string SparseFile(std::int64_t gib)
 // record written and flushed first.
 void BM_SaveLarge(benchmark::State& state)
 {
-    const std::string path = SparseFile(state.range(0) >> 10);
+    const std::string path = SparseFile(state.range(0));
     const std::string rollback = TempPath("calvora_bench_save_large") + kRollbackSuffix;
     const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     std::uint8_t byte = 0;
@@ -510,14 +518,13 @@ void BM_SaveLarge(benchmark::State& state)
             state.SkipWithError("the save failed");
     }
     close(fd);
-    std::remove(path.c_str());
 }
 
 // The least a crash-safe save of one byte does: the byte written and
 // flushed, and one other small write flushed before it.
 void BM_SaveBaselineRange(benchmark::State& state)
 {
-    const std::string path = SparseFile(state.range(0) >> 10);
+    const std::string path = SparseFile(state.range(0));
     const std::string other = TempPath("calvora_bench_save_large_other");
     const int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
     const int side = open(other.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -532,7 +539,6 @@ void BM_SaveBaselineRange(benchmark::State& state)
     close(side);
     close(fd);
     std::remove(other.c_str());
-    std::remove(path.c_str());
 }
 
 BENCHMARK(BM_Save)->Arg(256)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -1195,24 +1201,6 @@ const int g_digestBaselines = [] {
 }();
 
 // ---- large documents
-
-// A sparse file of `mib` MiB in the temporary folder: any size costs no disk,
-// and its bytes, all zeros, come from the kernel as a cached file's would.
-const std::string& SparseFile(std::int64_t mib)
-{
-    static std::map<std::int64_t, std::string> files;
-    auto& path = files[mib];
-    if (path.empty()) {
-        path = TempPath("calvora_bench_sparse_" + std::to_string(mib) + ".bin");
-        if (truncate(path.c_str(), 0) != 0 && errno != ENOENT)
-            std::abort();
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
-        if (fd < 0 || ftruncate(fd, mib * kMiB) != 0)
-            std::abort();
-        close(fd);
-    }
-    return path;
-}
 
 // Opening a large file up to the bytes and line texts of a first screen of
 // lines: the part of a first paint that depends on the file.
