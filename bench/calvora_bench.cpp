@@ -1148,9 +1148,8 @@ CCalvoraDoc& DigestDocument()
 
 // The digests of the whole document as the panel computes them: copied
 // between events on this thread, digested on one worker each.
-void PanelDigestBench(benchmark::State& state, std::vector<DigestKind> kinds)
+void PanelDigestBench(benchmark::State& state, CCalvoraDoc& doc, std::vector<DigestKind> kinds)
 {
-    CCalvoraDoc& doc = DigestDocument();
     for (auto _ : state) {
         ChecksumRun run(&doc, 0, doc.m_lSize, kinds);
         if (!run.Start())
@@ -1164,10 +1163,11 @@ void PanelDigestBench(benchmark::State& state, std::vector<DigestKind> kinds)
 
 void BM_Checksums(benchmark::State& state)
 {
-    PanelDigestBench(state, {DigestKind::Crc32, DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256});
+    PanelDigestBench(state, DigestDocument(),
+                     {DigestKind::Crc32, DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256});
 }
-void BM_Sha256(benchmark::State& state) { PanelDigestBench(state, {DigestKind::Sha256}); }
-void BM_Crc32(benchmark::State& state) { PanelDigestBench(state, {DigestKind::Crc32}); }
+void BM_Sha256(benchmark::State& state) { PanelDigestBench(state, DigestDocument(), {DigestKind::Sha256}); }
+void BM_Crc32(benchmark::State& state) { PanelDigestBench(state, DigestDocument(), {DigestKind::Crc32}); }
 
 // The library alone, called once on the document's bytes.
 void DigestBaseline(benchmark::State& state, DigestKind kind)
@@ -1286,16 +1286,7 @@ void BM_ChecksumsLarge(benchmark::State& state)
     CCalvoraDoc doc;
     if (!doc.OnOpenDocument(QString::fromStdString(SparseFile(state.range(0)))))
         std::abort();
-    for (auto _ : state) {
-        ChecksumRun run(&doc, 0, doc.m_lSize,
-                        std::vector<DigestKind>{DigestKind::Crc32, DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256});
-        if (!run.Start())
-            state.SkipWithError("no threads");
-        while (!run.Finished())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        benchmark::DoNotOptimize(run.Results());
-    }
-    state.SetBytesProcessed(state.iterations() * doc.m_lSize);
+    PanelDigestBench(state, doc, {DigestKind::Crc32, DigestKind::Md5, DigestKind::Sha1, DigestKind::Sha256});
 }
 
 // Each digest alone over the mapped file: the slowest is the mark.
