@@ -446,7 +446,8 @@ bool CCalvoraDoc::SaveModified()
     switch (ShowMessageBox({nullptr, QStringLiteral("Save changes to %1?").arg(name),
                             QString::fromLatin1(CCalvoraApp::kTitle), MbButtons::YesNoCancel,
                             MbIcon::Exclamation})) {
-    case MbResult::Yes: return DoFileSave();
+    // A read-only file is never written over: its changes can go to another name.
+    case MbResult::Yes: return m_bReadOnly ? DoSave() : DoFileSave();
     case MbResult::No: return true;
     default: return false;
     }

@@ -215,6 +215,14 @@ TEST_F(Document, ReadOnlyDocumentTakesNoUndoRedoOrSave)
     }
     EXPECT_EQ(bytes(), QByteArray("Abc"));
     EXPECT_TRUE(m_doc->IsModified());
+    // Yes to saving on closing offers another name instead.
+    m_answers = {MbResult::Yes};
+    m_nextDialog = [this](QDialog& dialog) {
+        static_cast<QFileDialog&>(dialog).selectFile(Path("kept.bin"));
+        return static_cast<int>(QDialog::Accepted);
+    };
+    EXPECT_TRUE(m_doc->SaveModified());
+    EXPECT_EQ(ReadFile(Path("kept.bin")), QByteArray("Abc"));
     QFile::setPermissions(m_path, QFile::ReadOwner | QFile::WriteOwner);
     EXPECT_EQ(ReadFile(m_path), QByteArray("abc"));
 }
