@@ -31,7 +31,7 @@ int CreateLocked(const std::string& temp)
 
 } // namespace
 
-bool ReadFully(int fd, std::int64_t offset, std::span<std::uint8_t> to)
+std::int64_t ReadUpTo(int fd, std::int64_t offset, std::span<std::uint8_t> to)
 {
     std::size_t done = 0;
     while (done < to.size()) {
@@ -39,10 +39,15 @@ bool ReadFully(int fd, std::int64_t offset, std::span<std::uint8_t> to)
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return false;
+            break;
         done += static_cast<std::size_t>(got);
     }
-    return true;
+    return static_cast<std::int64_t>(done);
+}
+
+bool ReadFully(int fd, std::int64_t offset, std::span<std::uint8_t> to)
+{
+    return ReadUpTo(fd, offset, to) == static_cast<std::int64_t>(to.size());
 }
 
 FolderStatus MakePrivateFolder(const std::string& path)

@@ -21,6 +21,9 @@ enum class FolderStatus {
 // one that is not the user's own folder is left as it is.
 FolderStatus MakePrivateFolder(const std::string& path);
 
+// Reads up to to.size() bytes of the open file fd from offset; fewer at its
+// end or on an error. Returns how many.
+std::int64_t ReadUpTo(int fd, std::int64_t offset, std::span<std::uint8_t> to);
 // Reads exactly to.size() bytes of the open file fd from offset.
 bool ReadFully(int fd, std::int64_t offset, std::span<std::uint8_t> to);
 
